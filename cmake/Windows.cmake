@@ -1,0 +1,1 @@
+# Windows-only build pieces (version resource); nothing here on Linux yet.

@@ -1,0 +1,6 @@
+#include "TonvelEditor.h"
+
+juce::AudioProcessorEditor* TonvelProcessor::createEditor()
+{
+    return new TonvelEditor (*this);
+}

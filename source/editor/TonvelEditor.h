@@ -1,0 +1,163 @@
+#pragma once
+
+#include "editor/ChordRowComponent.h"
+#include "editor/EditorStyle.h"
+#include "engine/TonvelProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/**
+    The plug-in's window: the settings row, the display of the current and
+    upcoming chords with their beat strips, the editing section for the single
+    chord list or the modules and arrangement, and the status line. In the
+    standalone program it also shows the transport row.
+*/
+class TonvelEditor final : public juce::AudioProcessorEditor,
+                           public juce::Timer
+{
+public:
+    /** The three labels of one upcoming-chord column. */
+    struct NextSlotLabels
+    {
+        juce::Label chordLabel;  ///< the chord name
+        juce::Label barsLabel;   ///< its length in bars
+        juce::Label moduleLabel; ///< its module's name
+    };
+
+    /** What one beat strip shows. */
+    struct BeatStripState
+    {
+        int filledBeats = 0;    ///< boxes drawn filled
+        int totalBeats = 0;     ///< boxes in the strip; nothing is drawn when not positive
+        int boxesPerBar = 4;    ///< boxes per bar
+        int firstBarOffset = 0; ///< beats of the first bar before the strip's start
+    };
+
+    explicit TonvelEditor (TonvelProcessor&);
+    ~TonvelEditor() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    /** Polls the processor's snapshot and brings the display up to date. */
+    void timerCallback() override;
+
+    /** Top of the display (48 px lower in the standalone program). */
+    int displayTop() const;
+    /** y of the beat strips. */
+    int beatStripTop() const;
+    /** The line under the display. */
+    int displayBottom() const;
+    /** Top of the editing section. */
+    int sectionTop() const;
+
+    /** Draws one beat strip: rounded boxes per beat, grouped in bars, played beats filled. */
+    void drawBeatStrip (juce::Graphics&, int x, int y, int width, const BeatStripState&, float opacity) const;
+
+    //==============================================================================
+    // Chord list editing
+    void addSingleChord();
+    void addChordToSelectedModule();
+    void commitSingleChordRows();
+    void commitModuleChordRows();
+    void removeSingleChordRow (ChordRowComponent* row);
+    void removeModuleChordRow (ChordRowComponent* row);
+    void rebuildSingleChordRows();
+    void rebuildModuleChordRows();
+    void clearSingleChords();
+
+    // Module list editing
+    void refreshModuleEditor();
+    void selectModule (int index);
+    void addModule();
+    void duplicateSelectedModule();
+    void deleteSelectedModule();
+    void renameSelectedModule();
+
+    // Arrangement editing
+    void rebuildArrangementRows();
+    void addStep();
+    void setStepModule (int stepIndex);
+    void setStepRepeat (int stepIndex);
+    void removeStep (int stepIndex);
+
+    // Transport and playback settings
+    void startTransport();
+    void stopTransport();
+    void resetTransport();
+    void loopToggleChanged();
+    void structureToggleChanged();
+    void showFewerUpcoming();
+    void showMoreUpcoming();
+
+    //==============================================================================
+    TonvelProcessor& processorRef;
+    bool isStandalone = false;
+
+    juce::Label bpmValue;
+    juce::Label timeSigValue;
+    juce::Label bpmCaption;
+    juce::Label timeSigCaption;
+    juce::TextButton playButton;
+    juce::TextButton stopButton;
+    juce::TextButton resetButton;
+
+    juce::ToggleButton loopToggle;
+    juce::ToggleButton structureToggle;
+    juce::Label nextCaption;
+    juce::TextButton minusButton;
+    juce::TextButton plusButton;
+    juce::Label numNextLabel;
+
+    juce::Label nowChordLabel;
+    juce::Label nowBarLabel;
+    juce::Label nowModuleLabel;
+    juce::Label nowRepeatLabel;
+    std::array<NextSlotLabels, 4> nextSlots;
+
+    BeatStripState nowBeats;
+    std::array<BeatStripState, 4> nextBeats;
+    int numNextShown = 1;
+    juce::Rectangle<int> beatStripArea;
+
+    juce::OwnedArray<ChordRowComponent> singleChordRows;
+    juce::Viewport singleChordViewport;
+    juce::Component singleChordContent;
+    juce::TextEditor singleChordInput;
+    juce::TextEditor singleBarsInput;
+    juce::TextButton addSingleButton;
+    juce::TextButton clearButton;
+
+    juce::OwnedArray<juce::TextButton> moduleButtons;
+    juce::TextButton addModuleButton;
+    juce::TextButton deleteModuleButton;
+    int selectedModule = 0;
+    juce::OwnedArray<ChordRowComponent> moduleChordRows;
+    juce::Viewport moduleChordViewport;
+    juce::Component moduleChordContent;
+    juce::TextEditor moduleChordInput;
+    juce::TextEditor moduleBarsInput;
+    juce::TextButton addModuleChordButton;
+    juce::TextEditor moduleNameEditor;
+
+    juce::OwnedArray<juce::ComboBox> stepModuleBoxes;
+    juce::OwnedArray<juce::ComboBox> stepRepeatBoxes;
+    juce::OwnedArray<juce::TextButton> stepDeleteButtons;
+    juce::TextButton addStepButton;
+    juce::Viewport arrangementViewport;
+    juce::Component arrangementContent;
+    juce::TextButton duplicateButton;
+
+    juce::Label statusLabel;
+
+private:
+    void styleTextEditor (juce::TextEditor&, const juce::String& placeholder);
+    void styleValueLabel (juce::Label&);
+    void styleCaptionLabel (juce::Label&, const juce::String& caption);
+    static void styleButtonColours (juce::TextButton&, juce::Colour textColour);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvelEditor)
+};

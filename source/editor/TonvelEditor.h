@@ -93,6 +93,12 @@ public:
     void showFewerUpcoming();
     void showMoreUpcoming();
 
+    /** When a state restore replaced the song or settings since the editor last read them,
+        brings every control up to date from the processor (writing nothing back) and returns true. */
+    bool catchUpWithRestore();
+    /** The processor's restore count as of the editor's last full read of the song and settings. */
+    juce::uint32 seenRestoreGeneration = 0;
+
     //==============================================================================
     TonvelProcessor& processorRef;
     bool isStandalone = false;

@@ -1,0 +1,3 @@
+#include "TonvelEditor.h"
+
+bool TonvelEditor::catchUpWithRestore() { return false; }

@@ -248,6 +248,26 @@ TEST (SavedState, UnreadableBlocksChangeNothing)
     expectSameSong (p, reference);
 }
 
+TEST (SavedState, OnlyAppliedRestoresCountAsNewGenerations)
+{
+    TonvelProcessor p;
+    const auto start = p.getRestoreGeneration();
+    const auto block = save (p);
+
+    p.setStateInformation (nullptr, 0);
+    p.setStateInformation (block.getData(), 0);
+    EXPECT_EQ (p.getRestoreGeneration(), start);
+
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (p.getRestoreGeneration(), start + 1);
+
+    // Edits through the setters are not restores.
+    p.setSingleChords ({});
+    p.setModules ({});
+    p.setArrangement ({});
+    EXPECT_EQ (p.getRestoreGeneration(), start + 1);
+}
+
 TEST (SavedState, RestoreLimitsTheUpcomingCount)
 {
     struct Case

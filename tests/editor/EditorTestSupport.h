@@ -17,6 +17,17 @@ inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << "(" << 
 inline void PrintTo (const Colour& c, std::ostream* os) { *os << c.toDisplayString (true); }
 } // namespace juce
 
+inline bool operator== (const TonvelEditor::BeatStripState& a, const TonvelEditor::BeatStripState& b)
+{
+    return a.filledBeats == b.filledBeats && a.totalBeats == b.totalBeats && a.boxesPerBar == b.boxesPerBar
+           && a.firstBarOffset == b.firstBarOffset;
+}
+
+inline void PrintTo (const TonvelEditor::BeatStripState& s, std::ostream* os)
+{
+    *os << "{" << s.filledBeats << ", " << s.totalBeats << ", " << s.boxesPerBar << ", " << s.firstBarOffset << "}";
+}
+
 namespace editortest
 {
 /** Delivers every message already posted to the message thread. */

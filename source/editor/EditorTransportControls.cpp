@@ -1,9 +1,62 @@
 #include "TonvelEditor.h"
 
-void TonvelEditor::startTransport() {}
-void TonvelEditor::stopTransport() {}
-void TonvelEditor::resetTransport() {}
-void TonvelEditor::loopToggleChanged() {}
-void TonvelEditor::structureToggleChanged() {}
-void TonvelEditor::showFewerUpcoming() {}
-void TonvelEditor::showMoreUpcoming() {}
+void TonvelEditor::startTransport()
+{
+    processorRef.transportPlaying.store (true);
+}
+
+void TonvelEditor::stopTransport()
+{
+    processorRef.transportPlaying.store (false);
+}
+
+void TonvelEditor::resetTransport()
+{
+    // One call stops and rewinds, so an audio block already under way cannot move the position on again.
+    processorRef.rewindTransport (true);
+}
+
+// The toggles' actions also run when the pointer merely enters, presses or leaves them,
+// and store what the toggle shows; after a restore that is refreshed first, never stored.
+void TonvelEditor::loopToggleChanged()
+{
+    if (catchUpWithRestore())
+        return;
+
+    processorRef.loop.store (loopToggle.getToggleState());
+}
+
+void TonvelEditor::structureToggleChanged()
+{
+    if (catchUpWithRestore())
+        return;
+
+    processorRef.modulesEnabled.store (structureToggle.getToggleState());
+    refreshModuleEditor();
+    resized();
+    repaint();
+}
+
+void TonvelEditor::showFewerUpcoming()
+{
+    if (catchUpWithRestore())
+        return;
+
+    const auto count = juce::jmax (1, processorRef.numNext.load() - 1);
+    processorRef.numNext.store (count);
+    numNextShown = count;
+    resized();
+    repaint();
+}
+
+void TonvelEditor::showMoreUpcoming()
+{
+    if (catchUpWithRestore())
+        return;
+
+    const auto count = juce::jmin (4, processorRef.numNext.load() + 1);
+    processorRef.numNext.store (count);
+    numNextShown = count;
+    resized();
+    repaint();
+}

@@ -9,7 +9,7 @@ OUT="${1:-docs/screenshot.png}"
 DISPLAY_NUMBER="${TONVELA_SCREENSHOT_DISPLAY:-:97}"
 
 ./scripts/install-deps.sh
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTONVELA_BUILD_TESTS=OFF
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" --target Tonvela_Standalone -j "$(nproc)"
 APP="$BUILD_DIR/Tonvela_artefacts/Release/Standalone/Tonvela"
 

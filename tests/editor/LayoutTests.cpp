@@ -367,3 +367,35 @@ TEST (EditorLayout, ConstructionReadsTheSettingsWithoutRunningTheirActions)
     EXPECT_TRUE (e.isTimerRunning());
     EXPECT_EQ (e.getTimerInterval(), 33);
 }
+
+TEST (EditorLayout, ScrollBarsOfTheThreeLists)
+{
+    juce::Array<Chord> many;
+
+    for (int i = 0; i < 20; ++i)
+        many.add ({ "C", 1.0 });
+
+    EditorFixture f (EditorSetup().withChords (many));
+    auto& e = *f.editor;
+
+    // The single list scrolls vertically once its rows overflow, and never sideways.
+    EXPECT_TRUE (e.singleChordViewport.isVerticalScrollBarShown());
+    EXPECT_FALSE (e.singleChordViewport.isHorizontalScrollBarShown());
+    EXPECT_TRUE (e.singleChordViewport.getVerticalScrollBar().isVisible());
+    EXPECT_FALSE (e.singleChordViewport.getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (e.singleChordContent.getWidth(), 800);
+    EXPECT_EQ (e.singleChordViewport.getViewedComponent(), &e.singleChordContent);
+
+    // The arrangement strip scrolls sideways only; its content always overhangs the view.
+    EXPECT_FALSE (e.arrangementViewport.isVerticalScrollBarShown());
+    EXPECT_TRUE (e.arrangementViewport.isHorizontalScrollBarShown());
+    EXPECT_EQ (e.arrangementViewport.getViewedComponent(), &e.arrangementContent);
+    EXPECT_TRUE (e.moduleChordViewport.isVerticalScrollBarShown());
+    EXPECT_FALSE (e.moduleChordViewport.isHorizontalScrollBarShown());
+    EXPECT_EQ (e.moduleChordViewport.getViewedComponent(), &e.moduleChordContent);
+
+    f.processor->modulesEnabled.store (true);
+    e.resized();
+    EXPECT_TRUE (e.arrangementViewport.getHorizontalScrollBar().isVisible());
+    EXPECT_GT (e.arrangementContent.getWidth(), e.arrangementViewport.getMaximumVisibleWidth());
+}

@@ -14,7 +14,7 @@ juce::String baseNameForCopy (const juce::String& name)
 
     const auto open = trimmed.lastIndexOfChar ('(');
 
-    // A name that is nothing but "(n)" keeps its brackets.
+    // Without a "(", or with one only at the very start as in "(3)", there is no suffix to strip.
     if (open <= 0)
         return name;
 

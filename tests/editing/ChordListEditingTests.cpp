@@ -132,6 +132,31 @@ TEST (ChordListEditing, EveryChordKeystrokeCommitsWhileTypingInTheBarsFieldWaits
     EXPECT_EQ (visibleRows (e).size(), 2u);
 }
 
+TEST (ChordListEditing, KeyPressesCommitThroughTheMessageQueue)
+{
+    EditorHarness h;
+    h.setSong (singleListSong (chordList ({ { "Am7", 2.0 }, { "D7", 2.0 } })));
+    auto& e = h.open();
+    auto rows = visibleRows (e);
+    ASSERT_EQ (rows.size(), 2u);
+    deliverPostedMessages();
+
+    pressKeys (rows[0]->chordEditor, "b");
+    deliverPostedMessages();
+    EXPECT_EQ (describe (h.processor.getSingleChords()), "Am7b:2 D7:2");
+    pressKeys (rows[0]->chordEditor, "5");
+    deliverPostedMessages();
+    EXPECT_EQ (describe (h.processor.getSingleChords()), "Am7b5:2 D7:2");
+
+    pressKeys (rows[1]->barsEditor, "x.5");
+    deliverPostedMessages();
+    EXPECT_EQ (rows[1]->barsEditor.getText(), "2.5") << "the bars field takes digits and the point only";
+    EXPECT_EQ (describe (h.processor.getSingleChords()), "Am7b5:2 D7:2");
+    pressReturnKey (rows[1]->barsEditor);
+    deliverPostedMessages();
+    EXPECT_EQ (describe (h.processor.getSingleChords()), "Am7b5:2 D7:2.5");
+}
+
 TEST (ChordListEditing, RowsAreRemovedByIdentitySoTheOthersStayUsable)
 {
     EditorHarness h;

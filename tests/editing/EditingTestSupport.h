@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+// JUCE's own pump of the Linux message queue, through which text fields deliver their callbacks.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 /**
     Drives a real editor the way a user does: controls are found by type and
     text among the editor's children, and their own callbacks are run. The
@@ -203,6 +209,27 @@ inline void leave (juce::TextEditor& f)
 {
     if (f.onFocusLost != nullptr)
         f.onFocusLost();
+}
+
+/** Key presses as the keyboard delivers them; the field's own callbacks follow through the message queue. */
+inline void pressKeys (juce::TextEditor& f, const juce::String& text)
+{
+    for (auto c : text)
+        f.keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+}
+
+/** The Return key as the keyboard delivers it. */
+inline void pressReturnKey (juce::TextEditor& f)
+{
+    f.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+/** Delivers every message already posted to the message thread. */
+inline void deliverPostedMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 
 /** The user picking an item of a combo box. */

@@ -185,6 +185,35 @@ TEST (RestoreCatchUp, TheNextTickShowsTheRestoredSongWithoutRunningAnyAction)
     auto* row = visibleRows (e).front();
     e.timerCallback();
     EXPECT_EQ (visibleRows (e).front(), row);
+
+    // The name field was refreshed too, so leaving it now renames nothing.
+    leave (field (e, "Module name..."));
+    EXPECT_TRUE (h.savedState() == restored);
+}
+
+TEST (RestoreCatchUp, AKeystrokeStillQueuedWhenTheRestoreArrivesWritesNothing)
+{
+    for (const auto tickFirst : { false, true })
+    {
+        SCOPED_TRACE (tickFirst ? "the tick comes before the keystroke's message" : "the keystroke's message comes first");
+        EditorHarness h;
+        h.setSong (openedSong (false));
+        auto& e = h.open();
+        deliverPostedMessages();
+
+        pressKeys (visibleRows (e)[0]->chordEditor, "m");
+        h.restore (restoredSong());
+        const auto restored = h.savedState();
+
+        if (tickFirst)
+            e.timerCallback();
+
+        deliverPostedMessages();
+        e.timerCallback();
+
+        EXPECT_TRUE (h.savedState() == restored);
+        expectShowsRestoredSong (e, 0);
+    }
 }
 
 TEST (RestoreCatchUp, EditsAfterCatchingUpBuildOnTheRestoredSong)

@@ -1,6 +1,8 @@
 #include "SequenceMath.h"
 #include "TonvelProcessor.h"
 
+#include <optional>
+
 /** What one block knows about the transport; forgotten at the block's end. */
 struct TonvelProcessor::TransportReading
 {
@@ -12,6 +14,81 @@ struct TonvelProcessor::TransportReading
     bool recording = false;
     bool standalone = false;
 };
+
+namespace
+{
+const juce::String noText;
+
+/** The chord fields of one snapshot, texts borrowed from the song while dataLock is held; defaults as in DisplayState. */
+struct ChordPart
+{
+    /** One upcoming slot. */
+    struct Slot
+    {
+        const juce::String* chordName = &noText;
+        const juce::String* moduleName = &noText;
+        double lengthBeats = 0.0;
+        int startBeatInBar = 0;
+    };
+
+    const juce::String* currentChord = &noText;
+    const juce::String* currentModule = &noText;
+    int currentIndex = 0;
+    int stepIndex = -1;
+    int repeatIndex = 1;
+    int repeatCount = 1;
+    int entryCount = 0;
+    double beatInChord = 0.0;
+    double chordLengthBeats = 0.0;
+    int chordStartBeatInBar = 0;
+    std::array<Slot, 4> upcoming {};
+    int upcomingCount = 0;
+};
+
+/** Leaves a text alone when it already shares the new one, so an unchanged name costs no reference counting. */
+void assignText (juce::String& target, const juce::String& source) noexcept
+{
+    if (target.getCharPointer() != source.getCharPointer())
+        target = source;
+}
+
+void storeTransportPart (DisplayState& state, double bpm, int numerator, int denominator, bool playing, bool recording) noexcept
+{
+    state.bpm = bpm;
+    state.timeSigNumerator = numerator;
+    state.timeSigDenominator = denominator;
+    state.isPlaying = playing;
+    state.isRecording = recording;
+    state.hasPlayhead = true;
+}
+
+/** Writes every chord field of the snapshot; with the transport part this is the whole snapshot. */
+void storeChordPart (DisplayState& state, const ChordPart& part) noexcept
+{
+    assignText (state.currentChord, *part.currentChord);
+    assignText (state.currentModule, *part.currentModule);
+    state.currentIndex = part.currentIndex;
+    state.stepIndex = part.stepIndex;
+    state.repeatIndex = part.repeatIndex;
+    state.repeatCount = part.repeatCount;
+    state.entryCount = part.entryCount;
+    state.beatInChord = part.beatInChord;
+    state.chordLengthBeats = part.chordLengthBeats;
+    state.chordStartBeatInBar = part.chordStartBeatInBar;
+
+    for (size_t i = 0; i < state.upcoming.size(); ++i)
+    {
+        auto& slot = state.upcoming[i];
+        const auto& source = part.upcoming[i];
+        assignText (slot.chordName, *source.chordName);
+        assignText (slot.moduleName, *source.moduleName);
+        slot.lengthBeats = source.lengthBeats;
+        slot.startBeatInBar = source.startBeatInBar;
+    }
+
+    state.upcomingCount = part.upcomingCount;
+}
+} // namespace
 
 //==============================================================================
 double TonvelProcessor::totalBeats (const juce::Array<TimelineEntry>& sequence, double beatsPerBar)
@@ -34,7 +111,17 @@ int TonvelProcessor::findEntryAt (const juce::Array<TimelineEntry>& sequence,
 
 void TonvelProcessor::rebuildTimeline()
 {
+    // Size the storage once, so that a rebuild on the audio thread allocates once.
+    juce::int64 entries = 0;
+
+    for (const auto& step : arrangement)
+        if (step.moduleIndex >= 0 && step.moduleIndex < modules.size())
+            entries = juce::jmin (entries + (juce::int64) juce::jmax (1, step.repeatCount) * modules.getReference (step.moduleIndex).chords.size(),
+                                  (juce::int64) maxTimelineEntries);
+
     timeline.clear();
+    timeline.ensureStorageAllocated ((int) entries);
+    timelineCache.ends.invalidate();
 
     for (int i = 0; i < arrangement.size(); ++i)
     {
@@ -87,7 +174,7 @@ bool TonvelProcessor::readTransport (TransportReading& reading)
 
     auto* hostPlayHead = getPlayHead();
     const auto position = hostPlayHead != nullptr ? hostPlayHead->getPosition()
-                                              : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+                                                  : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
     if (! position.hasValue())
         return false;
@@ -136,7 +223,12 @@ void TonvelProcessor::storeWrappedOwnPosition (double positionBefore, double wra
 //==============================================================================
 void TonvelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    // Hosts often run their audio threads with denormals off already; writing
+    // the same mode in and out again would cost two slow register writes.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
 
     // Outputs without an input of their own would otherwise carry whatever the host left there.
     for (auto ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -159,42 +251,63 @@ void TonvelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         reading.position = transportPositionBeats.load();
     }
 
-    {
-        const juce::ScopedLock sl (displayLock);
-        displayState.bpm = reading.tempo;
-        displayState.timeSigNumerator = reading.numerator;
-        displayState.timeSigDenominator = reading.denominator;
-        displayState.isPlaying = reading.playing;
-        displayState.isRecording = reading.recording;
-        displayState.hasPlayhead = true;
-    }
+    // When dataLock is free, the transport part goes out with the chord part in
+    // one section, which saves a lock per block. When an edit or a state save
+    // holds it, the transport part is published first, so it never waits for them.
+    const juce::ScopedTryLock dataIfFree (dataLock);
+    std::optional<juce::ScopedLock> dataAfterWait;
+    const auto transportPublished = ! dataIfFree.isLocked();
 
-    const juce::ScopedLock sl (dataLock);
+    if (transportPublished)
+    {
+        {
+            const juce::ScopedLock sl (displayLock);
+            storeTransportPart (displayState, reading.tempo, reading.numerator, reading.denominator, reading.playing, reading.recording);
+        }
+
+        dataAfterWait.emplace (dataLock);
+    }
 
     if (modulesEnabled.load())
     {
         if (timelineDirty)
             rebuildTimeline();
 
-        followSequence (SequenceMath::TimelineView { timeline }, true, reading);
+        followSequence (SequenceMath::TimelineView { timeline }, timelineCache, true, reading, transportPublished);
     }
     else
     {
-        followSequence (SequenceMath::SingleListView { singleChords }, false, reading);
+        followSequence (SequenceMath::SingleListView { singleChords }, singleListCache, false, reading, transportPublished);
     }
 }
 
 template <typename Sequence>
-void TonvelProcessor::followSequence (const Sequence& seq, bool moduleMode, const TransportReading& reading)
+void TonvelProcessor::followSequence (const Sequence& seq,
+                                      SequenceMath::FollowerCache& cache,
+                                      bool moduleMode,
+                                      const TransportReading& reading,
+                                      bool transportPublished)
 {
-    juce::ignoreUnused (moduleMode);
     const auto n = seq.size();
 
     if (n == 0)
+    {
+        if (! transportPublished)
+        {
+            const juce::ScopedLock sl (displayLock);
+            storeTransportPart (displayState, reading.tempo, reading.numerator, reading.denominator, reading.playing, reading.recording);
+        }
+
         return;
+    }
 
     const auto beatsPerBar = 4.0 / reading.denominator * reading.numerator;
-    const auto length = SequenceMath::totalBeats (seq, beatsPerBar);
+
+    // The timeline changes only through rebuildTimeline(), which invalidates its
+    // ends; the single list may be rewritten in place, so its lengths are compared.
+    cache.ends.update (seq, beatsPerBar, std::is_same_v<Sequence, SequenceMath::SingleListView>);
+
+    const auto length = cache.ends.total();
     const auto moving = reading.playing || reading.recording;
     auto position = reading.position;
     auto loopForUpcoming = false;
@@ -217,18 +330,12 @@ void TonvelProcessor::followSequence (const Sequence& seq, bool moduleMode, cons
 
         if (! loopForUpcoming && length > 0.0 && position >= length)
         {
-            DisplayState finished;
-            finished.currentChord = juce::String();
+            ChordPart finished;
             finished.entryCount = n;
-            finished.bpm = reading.tempo;
-            finished.timeSigNumerator = reading.numerator;
-            finished.timeSigDenominator = reading.denominator;
-            finished.isPlaying = false;
-            finished.isRecording = false;
-            finished.hasPlayhead = true;
 
             const juce::ScopedLock sl (displayLock);
-            displayState = finished;
+            storeTransportPart (displayState, reading.tempo, reading.numerator, reading.denominator, false, false);
+            storeChordPart (displayState, finished);
             return;
         }
 
@@ -237,63 +344,87 @@ void TonvelProcessor::followSequence (const Sequence& seq, bool moduleMode, cons
     }
 
     double positionInChord = 0.0, chordStart = 0.0;
-    const auto idx = SequenceMath::findEntryAt (seq, position, beatsPerBar, positionInChord, chordStart);
+    const auto idx = cache.ends.find (position, positionInChord, chordStart);
 
-    DisplayState state;
-    state.currentChord = seq.chordName (idx);
-    state.currentModule = seq.moduleName (idx);
-    state.currentIndex = idx;
-    state.entryCount = n;
-    state.beatInChord = moving ? positionInChord : 0.0;
-    state.chordLengthBeats = beatsPerBar * seq.bars (idx);
-    state.chordStartBeatInBar = SequenceMath::startBeatInBar (chordStart, beatsPerBar, reading.numerator);
-    state.timeSigNumerator = reading.numerator;
-    state.timeSigDenominator = reading.denominator;
-    state.bpm = reading.tempo;
-    state.isPlaying = moving && reading.playing;
-    state.isRecording = moving && reading.recording;
-    state.hasPlayhead = true;
+    // More than four slots fill four, fewer than one fill none.
+    const auto wanted = juce::jlimit (0, 4, numNext.load());
+    auto& plan = cache.plan;
+
+    if (! plan.matches (cache.ends.getVersion(), idx, wanted, loopForUpcoming, reading.numerator))
+    {
+        plan.chordStartBeatInBar = SequenceMath::startBeatInBar (chordStart, beatsPerBar, reading.numerator);
+
+        auto runningStart = chordStart + beatsPerBar * seq.bars (idx);
+        int filled = 0;
+
+        for (int k = 1; k <= wanted; ++k)
+        {
+            auto j = (long long) idx + k;
+
+            if (j >= n)
+            {
+                if (! loopForUpcoming)
+                    break;
+
+                j %= n;
+            }
+
+            const auto entryIndex = (int) j;
+            auto& slot = plan.slots[(size_t) filled];
+            slot.entry = entryIndex;
+            slot.lengthBeats = beatsPerBar * seq.bars (entryIndex);
+            slot.startBeatInBar = SequenceMath::startBeatInBar (runningStart, beatsPerBar, reading.numerator);
+
+            runningStart += beatsPerBar * seq.bars (entryIndex);
+            ++filled;
+        }
+
+        plan.slotCount = filled;
+        plan.endsVersion = cache.ends.getVersion();
+        plan.currentIndex = idx;
+        plan.wantedSlots = wanted;
+        plan.loopOn = loopForUpcoming;
+        plan.timeSigNumerator = reading.numerator;
+        plan.valid = true;
+    }
+
+    ChordPart part;
+    part.currentChord = &seq.chordName (idx);
+    part.currentModule = &seq.moduleName (idx);
+    part.currentIndex = idx;
+    part.entryCount = n;
+    part.beatInChord = moving ? positionInChord : 0.0;
+    part.chordLengthBeats = beatsPerBar * seq.bars (idx);
+    part.chordStartBeatInBar = plan.chordStartBeatInBar;
 
     if constexpr (std::is_same_v<Sequence, SequenceMath::TimelineView>)
     {
         if (moduleMode)
         {
             const auto& entry = seq.entry (idx);
-            state.stepIndex = entry.stepIndex;
-            state.repeatIndex = entry.repeatIndex;
-            state.repeatCount = entry.repeatCount;
+            part.stepIndex = entry.stepIndex;
+            part.repeatIndex = entry.repeatIndex;
+            part.repeatCount = entry.repeatCount;
         }
     }
-
-    const auto wanted = numNext.load();
-    auto runningStart = chordStart + beatsPerBar * seq.bars (idx);
-    int filled = 0;
-
-    for (int k = 1; k <= wanted && filled < (int) state.upcoming.size(); ++k)
+    else
     {
-        auto j = (long long) idx + k;
-
-        if (j >= n)
-        {
-            if (! loopForUpcoming)
-                break;
-
-            j %= n;
-        }
-
-        auto& slot = state.upcoming[(size_t) filled];
-        const auto entryIndex = (int) j;
-        slot.chordName = seq.chordName (entryIndex);
-        slot.moduleName = seq.moduleName (entryIndex);
-        slot.lengthBeats = beatsPerBar * seq.bars (entryIndex);
-        slot.startBeatInBar = SequenceMath::startBeatInBar (runningStart, beatsPerBar, reading.numerator);
-
-        runningStart += beatsPerBar * seq.bars (entryIndex);
-        ++filled;
+        juce::ignoreUnused (moduleMode);
     }
 
-    state.upcomingCount = filled;
+    for (int k = 0; k < plan.slotCount; ++k)
+    {
+        const auto& planned = plan.slots[(size_t) k];
+        auto& slot = part.upcoming[(size_t) k];
+        slot.chordName = &seq.chordName (planned.entry);
+        slot.moduleName = &seq.moduleName (planned.entry);
+        slot.lengthBeats = planned.lengthBeats;
+        slot.startBeatInBar = planned.startBeatInBar;
+    }
+
+    part.upcomingCount = plan.slotCount;
 
     const juce::ScopedLock sl (displayLock);
-    displayState = state;
+    storeTransportPart (displayState, reading.tempo, reading.numerator, reading.denominator, reading.playing, reading.recording);
+    storeChordPart (displayState, part);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SequenceMath.h"
 #include "SongModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -118,7 +119,10 @@ private:
     void advanceOwnTransport (int numSamples, double tempo);
     void storeWrappedOwnPosition (double positionBefore, double wrapped);
     template <typename Sequence>
-    void followSequence (const Sequence&, bool moduleMode, const TransportReading&);
+    void followSequence (const Sequence&, SequenceMath::FollowerCache&, bool moduleMode, const TransportReading&, bool transportPublished);
+
+    // What the audio thread keeps between blocks for each sequence; guarded by dataLock.
+    SequenceMath::FollowerCache singleListCache, timelineCache;
 
     std::atomic<juce::uint32> transportRewinds { 0 };
     juce::uint32 rewindsAtBlockStart = 0;

@@ -28,3 +28,5 @@ target_link_libraries (tonvela_host_tests PRIVATE
 add_dependencies (tonvela_host_tests Tonvela_VST3)
 
 gtest_discover_tests (tonvela_host_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS host)
+
+include (${CMAKE_CURRENT_LIST_DIR}/../e2e/E2E.cmake)

@@ -89,10 +89,14 @@ expect_same_snapshot stop-a stop-b "STOP must hold"
 expect_differ initial-view stop-a-view "STOP must keep the reached chord, not rewind"
 
 #-------------------------------------------------------------------------------
-log "RESET while running stops and rewinds to the first chord"
+log "PLAY again continues from there; RESET while running stops and rewinds to the first chord"
 # shellcheck disable=SC2086
 click_editor $PLAY_AT
-sleep 1
+pointer_away
+# shellcheck disable=SC2086
+grab resume-chord $CHORD
+expect_differ initial-chord resume-chord "PLAY after STOP must continue, not start over"
+wait_until_differs resume-view "$VIEW" stop-a-view 5 "PLAY after STOP must run again"
 # shellcheck disable=SC2086
 click_editor $RESET_AT
 pointer_away

@@ -11,8 +11,8 @@ namespace BenchmarkSongs
 enum class Song
 {
     defaultSong, ///< the song a new instance starts with, single-list mode
-    singleList,  ///< a single list of the given number of chords
-    modules      ///< modules and an arrangement that flatten to the given number of chords
+    singleList, ///< a single list of the given number of chords
+    modules ///< modules and an arrangement that flatten to the given number of chords
 };
 
 /** A single list of chords of mixed names and lengths. */
@@ -31,7 +31,7 @@ juce::MemoryBlock vst3StateOf (TonvelProcessor&);
 enum class Motion
 {
     playing, ///< plays on by one block, as a host does; the song repeats at its end
-    jumping  ///< lands somewhere else in the song every block: no chord is met twice in a row
+    jumping ///< lands somewhere else in the song every block: no chord is met twice in a row
 };
 
 /** A playing 4/4 host playhead at 120 beats per minute that moves once per block. */

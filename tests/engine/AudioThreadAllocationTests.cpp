@@ -42,8 +42,10 @@ void noteRelease() noexcept
 #endif
 
 #if TONVELA_SANITIZER_ALLOCATOR
-// The sanitizers own malloc; they report to hooks instead.
-#include <sanitizer/allocator_interface.h>
+// The sanitizers own malloc; they report to hooks instead (declared here, as
+// GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                          void (*) (const volatile void*));
 
 namespace
 {

@@ -1,0 +1,150 @@
+#include "BenchmarkSongs.h"
+
+#include "editor/TonvelEditor.h"
+
+#include <benchmark/benchmark.h>
+
+using BenchmarkSongs::Motion;
+using BenchmarkSongs::Song;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int samplesPerTick = 1584; // 33 ms at 48 kHz: the song moves this far between two ticks
+
+/** The largest editor window with four upcoming chords, over a playing song, painted by the software renderer into an image. */
+struct EditorBench
+{
+    explicit EditorBench (bool moduleMode)
+    {
+        // The default song, in either mode: four 2-bar chords, or the module "Verse" that holds them.
+        BenchmarkSongs::applySong (processor, Song::defaultSong, 4);
+        processor.modulesEnabled = moduleMode;
+        processor.loop = true;
+        processor.prepareToPlay (sampleRate, samplesPerTick);
+        processor.setPlayHead (&playHead);
+
+        editor.reset (dynamic_cast<TonvelEditor*> (processor.createEditor()));
+
+        // The benchmark calls the tick itself.
+        editor->stopTimer();
+        editor->setSize (1920, 1200);
+
+        moveOn();
+        editor->timerCallback();
+        paintAll(); // the first paint stores the beat-strip area
+    }
+
+    ~EditorBench()
+    {
+        editor.reset();
+        processor.setPlayHead (nullptr);
+    }
+
+    /** One audio block 33 ms further on: what the next tick finds. */
+    void moveOn()
+    {
+        playHead.advance();
+        processor.processBlock (buffer, midi);
+    }
+
+    void paintAll()
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+
+    /** Paints what the window would repaint for these areas of the editor, as the window's peer does. */
+    void paintAreas (const juce::RectangleList<int>& areas)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (areas);
+        editor->paintEntireComponent (g, true);
+    }
+
+    /** The beat-strip area and the visible part of every single-list row: what one tick marks for repainting. */
+    juce::RectangleList<int> tickDirtyAreas() const
+    {
+        juce::RectangleList<int> areas (editor->beatStripArea);
+        const auto listArea = editor->getLocalArea (&editor->singleChordViewport, editor->singleChordViewport.getLocalBounds());
+
+        for (auto* row : editor->singleChordRows)
+            areas.add (editor->getLocalArea (row, row->getLocalBounds()).getIntersection (listArea));
+
+        return areas;
+    }
+
+    TonvelProcessor processor;
+    BenchmarkSongs::BenchmarkPlayHead playHead { Motion::playing, 32.0, sampleRate, samplesPerTick };
+    juce::AudioBuffer<float> buffer { 2, samplesPerTick };
+    juce::MidiBuffer midi;
+    std::unique_ptr<TonvelEditor> editor;
+    juce::Image image { juce::Image::ARGB, 1920, 1200, true };
+};
+
+/** The timer's tick alone: the snapshot copy and the label, strip and highlight updates. */
+void editorTick (benchmark::State& state, bool moduleMode)
+{
+    EditorBench bench (moduleMode);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bench.moveOn();
+        state.ResumeTiming();
+
+        bench.editor->timerCallback();
+    }
+}
+
+/** A tick and the repaint of the beat-strip area that it asks for. */
+void editorTickAndStripRepaint (benchmark::State& state, bool moduleMode)
+{
+    EditorBench bench (moduleMode);
+    const juce::RectangleList<int> strip (bench.editor->beatStripArea);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bench.moveOn();
+        state.ResumeTiming();
+
+        bench.editor->timerCallback();
+        bench.paintAreas (strip);
+    }
+}
+
+/** A tick and the repaint of all it marks: the beat-strip area and every row of the single list. */
+void editorTickAndAllItRepaints (benchmark::State& state, bool moduleMode)
+{
+    EditorBench bench (moduleMode);
+    const auto areas = bench.tickDirtyAreas();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bench.moveOn();
+        state.ResumeTiming();
+
+        bench.editor->timerCallback();
+        bench.paintAreas (areas);
+    }
+}
+
+/** The whole window painted, as after opening or resizing it. */
+void editorFullPaint (benchmark::State& state, bool moduleMode)
+{
+    EditorBench bench (moduleMode);
+
+    for (auto _ : state)
+        bench.paintAll();
+}
+} // namespace
+
+BENCHMARK_CAPTURE (editorTick, single, false)->Name ("Editor/tick/single")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (editorTick, modules, true)->Name ("Editor/tick/modules")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (editorTickAndStripRepaint, single, false)->Name ("Editor/tickAndStripRepaint/single")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (editorTickAndStripRepaint, modules, true)->Name ("Editor/tickAndStripRepaint/modules")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (editorTickAndAllItRepaints, single, false)->Name ("Editor/tickAndAllItRepaints/single")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (editorFullPaint, single, false)->Name ("Editor/fullPaint/single")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (editorFullPaint, modules, true)->Name ("Editor/fullPaint/modules")->Unit (benchmark::kMicrosecond);

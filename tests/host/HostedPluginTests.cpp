@@ -264,13 +264,10 @@ TEST (HostedPlugin, StateRestoreIgnoresAnUnreadableSong)
 //==============================================================================
 namespace
 {
-int xErrors = 0;
-
 // Without a window manager JUCE's window code trips BadAtom errors; Xlib's
 // default handler would end the process over them.
-int countXError (Display*, XErrorEvent*)
+int ignoreXError (Display*, XErrorEvent*)
 {
-    ++xErrors;
     return 0;
 }
 
@@ -311,7 +308,7 @@ TEST (HostedPlugin, EditorOpensInAHostWindowAndClosesCleanly)
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
 
-    XSetErrorHandler (countXError);
+    XSetErrorHandler (ignoreXError);
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());

@@ -113,7 +113,7 @@ constexpr uint32 fourCC (const char (&code)[5])
            | ((uint32) (unsigned char) code[2] << 8) | (uint32) (unsigned char) code[3];
 }
 
-struct ExpectedClass
+struct ExpectedClass final
 {
     const char* category;
     std::array<uint32, 4> words;

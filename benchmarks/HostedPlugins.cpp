@@ -96,7 +96,13 @@ void hostedBlock (benchmark::State& state, const char* binaryPath, bool isTonvel
     }
 
     plugin->setPlayHead (nullptr);
-    state.counters["chords"] = chordCount;
+    {
+        // What is played may be shorter than asked for: the timeline has an upper bound.
+        const juce::ScopedLock sl (reference.dataLock);
+        state.counters["chords"] = ! isTonvela                ? 0
+                                   : reference.modulesEnabled ? reference.timeline.size()
+                                                              : reference.singleChords.size();
+    }
 }
 /** Both modules in one loop, in alternating runs of blocks, so that the noise of a busy machine falls on both alike. */
 void pairedBlocks (benchmark::State& state)

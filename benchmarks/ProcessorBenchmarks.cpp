@@ -29,6 +29,14 @@ void processorBlock (benchmark::State& state, Song song, Motion motion)
     // The first block after a change of the song does the one-off work; the steady state follows.
     processor.processBlock (buffer, midi);
 
+    // What is played may be shorter than asked for: the timeline has an upper bound.
+    int entries = 0;
+
+    {
+        const juce::ScopedLock sl (processor.dataLock);
+        entries = processor.modulesEnabled ? processor.timeline.size() : processor.singleChords.size();
+    }
+
     for (auto _ : state)
     {
         processor.processBlock (buffer, midi);
@@ -36,7 +44,7 @@ void processorBlock (benchmark::State& state, Song song, Motion motion)
     }
 
     processor.setPlayHead (nullptr);
-    state.counters["chords"] = chordCount;
+    state.counters["chords"] = entries;
 }
 } // namespace
 

@@ -104,8 +104,9 @@ void hostedBlock (benchmark::State& state, const char* binaryPath, bool isTonvel
                                                               : reference.singleChords.size();
     }
 }
-/** Both modules in one loop, in alternating runs of blocks, so that the noise of a busy machine falls on both alike. */
-void pairedBlocks (benchmark::State& state)
+/** Both modules in one loop, in alternating runs of blocks, so that the noise of a busy machine falls on both alike.
+    Many hosts run their audio threads with denormals already off; hostFlushesDenormals measures that case. */
+void pairedBlocks (benchmark::State& state, bool hostFlushesDenormals)
 {
     juce::String error;
     auto* floor = instanceOf (bundleOf (PASSTHROUGH_VST3_BINARY), error);
@@ -116,6 +117,9 @@ void pairedBlocks (benchmark::State& state)
         state.SkipWithError (error.toRawUTF8());
         return;
     }
+
+    const auto denormalsWereOff = juce::FloatVectorOperations::areDenormalsDisabled();
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (hostFlushesDenormals);
 
     TonvelProcessor reference;
     BenchmarkSongs::applySong (reference, Song::defaultSong, 4);
@@ -169,6 +173,7 @@ void pairedBlocks (benchmark::State& state)
 
     floor->setPlayHead (nullptr);
     tonvela->setPlayHead (nullptr);
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (denormalsWereOff);
 
     const auto blocks = (double) juce::jmax ((juce::int64) 1, runs * blocksPerRun);
     const auto floorNs = (double) std::chrono::duration_cast<std::chrono::nanoseconds> (floorTime).count() / blocks;
@@ -186,7 +191,8 @@ void registerBenchmarks()
         benchmark::RegisterBenchmark (name.c_str(), hostedBlock, binary, isTonvela, song, chords, motion);
     };
 
-    benchmark::RegisterBenchmark ("Vst3Pair/default-vs-passthrough", pairedBlocks);
+    benchmark::RegisterBenchmark ("Vst3Pair/default-vs-passthrough", pairedBlocks, false);
+    benchmark::RegisterBenchmark ("Vst3Pair/default-vs-passthrough/hostFlushesDenormals", pairedBlocks, true);
 
     add (passthroughBenchmarkName, PASSTHROUGH_VST3_BINARY, false, Song::defaultSong, 0, Motion::playing);
     add (benchmarkPrefix + "tonvela/default/playing", TONVELA_VST3_BINARY, true, Song::defaultSong, 4, Motion::playing);

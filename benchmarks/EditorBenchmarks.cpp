@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 using BenchmarkSongs::Motion;
 using BenchmarkSongs::Song;
 
@@ -15,14 +17,19 @@ constexpr int samplesPerTick = 1584; // 33 ms at 48 kHz: the song moves this far
 /** The largest editor window with four upcoming chords, over a playing song, painted by the software renderer into an image. */
 struct EditorBench
 {
-    explicit EditorBench (bool moduleMode)
+    /** The default song in either mode (four 2-bar chords, or the module "Verse" that holds them), or a longer single list. */
+    explicit EditorBench (bool moduleMode, int singleListChords = 4)
     {
-        // The default song, in either mode: four 2-bar chords, or the module "Verse" that holds them.
-        BenchmarkSongs::applySong (processor, Song::defaultSong, 4);
+        if (singleListChords != 4)
+            BenchmarkSongs::applySong (processor, Song::singleList, singleListChords);
+        else
+            BenchmarkSongs::applySong (processor, Song::defaultSong, 4);
+
         processor.modulesEnabled = moduleMode;
         processor.loop = true;
         processor.prepareToPlay (sampleRate, samplesPerTick);
-        processor.setPlayHead (&playHead);
+        playHead.emplace (Motion::playing, BenchmarkSongs::songLengthBeats (processor), sampleRate, samplesPerTick);
+        processor.setPlayHead (&*playHead);
 
         editor.reset (dynamic_cast<TonvelEditor*> (processor.createEditor()));
 
@@ -44,7 +51,7 @@ struct EditorBench
     /** One audio block 33 ms further on: what the next tick finds. */
     void moveOn()
     {
-        playHead.advance();
+        playHead->advance();
         processor.processBlock (buffer, midi);
     }
 
@@ -75,7 +82,7 @@ struct EditorBench
     }
 
     TonvelProcessor processor;
-    BenchmarkSongs::BenchmarkPlayHead playHead { Motion::playing, 32.0, sampleRate, samplesPerTick };
+    std::optional<BenchmarkSongs::BenchmarkPlayHead> playHead;
     juce::AudioBuffer<float> buffer { 2, samplesPerTick };
     juce::MidiBuffer midi;
     std::unique_ptr<TonvelEditor> editor;
@@ -117,7 +124,7 @@ void editorTickAndStripRepaint (benchmark::State& state, bool moduleMode)
 /** A tick and the repaint of all it marks: the beat-strip area and every row of the single list. */
 void editorTickAndAllItRepaints (benchmark::State& state, bool moduleMode)
 {
-    EditorBench bench (moduleMode);
+    EditorBench bench (moduleMode, (int) state.range (0));
     const auto areas = bench.tickDirtyAreas();
 
     for (auto _ : state)
@@ -145,6 +152,6 @@ BENCHMARK_CAPTURE (editorTick, single, false)->Name ("Editor/tick/single")->Unit
 BENCHMARK_CAPTURE (editorTick, modules, true)->Name ("Editor/tick/modules")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (editorTickAndStripRepaint, single, false)->Name ("Editor/tickAndStripRepaint/single")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (editorTickAndStripRepaint, modules, true)->Name ("Editor/tickAndStripRepaint/modules")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (editorTickAndAllItRepaints, single, false)->Name ("Editor/tickAndAllItRepaints/single")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (editorTickAndAllItRepaints, single, false)->Name ("Editor/tickAndAllItRepaints/single")->Arg (4)->Arg (40)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (editorFullPaint, single, false)->Name ("Editor/fullPaint/single")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (editorFullPaint, modules, true)->Name ("Editor/fullPaint/modules")->Unit (benchmark::kMicrosecond);

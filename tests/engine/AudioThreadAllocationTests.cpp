@@ -52,8 +52,14 @@ namespace
 void onSanitizerMalloc (const volatile void*, size_t) { noteAllocation(); }
 void onSanitizerFree (const volatile void*) { noteRelease(); }
 const int sanitizerHooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree);
+bool countingAvailable() { return sanitizerHooksInstalled != 0; }
 } // namespace
-#else
+#elif defined(__GLIBC__)
+namespace
+{
+bool countingAvailable() { return true; }
+} // namespace
+
 extern "C"
 {
     void* __libc_malloc (size_t) noexcept;
@@ -120,6 +126,12 @@ extern "C"
         __libc_free (block);
     }
 }
+#else
+namespace
+{
+// Elsewhere the C allocator cannot be replaced this way.
+bool countingAvailable() { return false; }
+} // namespace
 #endif
 
 namespace
@@ -204,6 +216,9 @@ void sweepDefaultSong (TestPlayHead& head, int b, bool playing)
 //==============================================================================
 TEST (AudioThreadAllocation, SteadyBlocksNeitherAllocateNorRelease)
 {
+    if (! countingAvailable())
+        GTEST_SKIP() << "allocations cannot be counted with this C library";
+
     constexpr int countedBlocks = 2000;
 
     const HeapCase cases[] = {
@@ -316,6 +331,9 @@ TEST (AudioThreadAllocation, SteadyBlocksNeitherAllocateNorRelease)
 
 TEST (AudioThreadAllocation, AnEditCostsAllocationsOnlyInTheBlockAfterIt)
 {
+    if (! countingAvailable())
+        GTEST_SKIP() << "allocations cannot be counted with this C library";
+
     struct EditCase
     {
         const char* what;

@@ -45,12 +45,22 @@ JOBS="$(nproc)"
 CMAKE_COMMON="-DCMAKE_TOOLCHAIN_FILE=$TOOLCHAIN -DTONVELA_WINDOWS_DEPS_PREFIX=$PREFIX \
 -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$PREFIX -DCMAKE_POSITION_INDEPENDENT_CODE=ON"
 
+# Every fresh checkout builds the codecs again; ccache makes that cheap after the first time.
+if command -v ccache > /dev/null; then
+    CMAKE_COMMON="$CMAKE_COMMON -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+fi
+
+# Only the static libraries and their headers: the codecs' tools and test programs are not needed.
+mkdir -p "$PREFIX/include" "$PREFIX/lib"
+
 JPEG_SRC="$(find "$WORK/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)"
 # shellcheck disable=SC2086
 cmake -S "$JPEG_SRC" -B "$WORK/jpeg" $CMAKE_COMMON \
     -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
     > "$WORK/jpeg.log" 2>&1 || { cat "$WORK/jpeg.log"; exit 1; }
-cmake --build "$WORK/jpeg" -j "$JOBS" --target install >> "$WORK/jpeg.log" 2>&1 || { tail -50 "$WORK/jpeg.log"; exit 1; }
+cmake --build "$WORK/jpeg" -j "$JOBS" --target jpeg-static >> "$WORK/jpeg.log" 2>&1 || { tail -50 "$WORK/jpeg.log"; exit 1; }
+cp "$WORK/jpeg/libjpeg.a" "$PREFIX/lib/"
+cp "$WORK/jpeg/jconfig.h" "$JPEG_SRC/jpeglib.h" "$JPEG_SRC/jmorecfg.h" "$JPEG_SRC/jerror.h" "$PREFIX/include/"
 # JUCE compiles its JPEG reader with JPEG_INTERNALS, which wants the private header too.
 cp "$JPEG_SRC/jpegint.h" "$PREFIX/include/"
 
@@ -58,9 +68,10 @@ PNG_SRC="$(find "$WORK/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
 # shellcheck disable=SC2086
 cmake -S "$PNG_SRC" -B "$WORK/png" $CMAKE_COMMON \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-    -DZLIB_USE_STATIC_LIBS=ON \
     > "$WORK/png.log" 2>&1 || { cat "$WORK/png.log"; exit 1; }
-cmake --build "$WORK/png" -j "$JOBS" --target install >> "$WORK/png.log" 2>&1 || { tail -50 "$WORK/png.log"; exit 1; }
+cmake --build "$WORK/png" -j "$JOBS" --target png_static >> "$WORK/png.log" 2>&1 || { tail -50 "$WORK/png.log"; exit 1; }
+cp "$WORK/png/libpng16.a" "$PREFIX/lib/"
+cp "$WORK/png/pnglibconf.h" "$PNG_SRC/png.h" "$PNG_SRC/pngconf.h" "$PREFIX/include/"
 
-rm -rf "$WORK"
+[ -n "${TONVELA_KEEP_DEPS_WORK:-}" ] || rm -rf "$WORK"
 touch "$STAMP"

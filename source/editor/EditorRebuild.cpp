@@ -101,7 +101,8 @@ void TonvelEditor::rebuildArrangementRows()
 
         // A module without a name gets no item; the ids still follow the module indices.
         for (int m = 0; m < mods.size(); ++m)
-            moduleBox->addItem (mods.getReference (m).name, m + 1);
+            if (mods.getReference (m).name.isNotEmpty())
+                moduleBox->addItem (mods.getReference (m).name, m + 1);
 
         moduleBox->setSelectedId (step.moduleIndex + 1, juce::dontSendNotification);
         moduleBox->onChange = [this, i]

@@ -134,8 +134,9 @@ TEST (ChordRow, OwnerMayDeleteTheRowFromItsDeleteCallback)
 {
     auto row = std::make_unique<ChordRowComponent> (Chord { "G7", 1.0 });
     auto deleted = false;
+    // The flag is set first: the lambda itself dies with the row.
     row->onDelete = [&]
-    { row.reset(); deleted = true; };
+    { deleted = true; row.reset(); };
     row->deleteButton.triggerClick();
     dispatchPendingMessages();
     EXPECT_TRUE (deleted);

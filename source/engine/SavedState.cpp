@@ -1,6 +1,9 @@
 #include "StateReader.h"
 #include "TonvelProcessor.h"
 
+#include <cmath>
+#include <limits>
+
 namespace StateIds
 {
 static const juce::Identifier root ("Tonvel");
@@ -19,6 +22,57 @@ static const juce::Identifier moduleIndex ("moduleIndex");
 static const juce::Identifier repeatCount ("repeatCount");
 } // namespace StateIds
 
+/** var's int conversion, minus its undefined cases: a double beyond int, and "-2147483648" negated through int. */
+static int intFrom (const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        const auto d = (double) value;
+        constexpr auto lowest = (double) std::numeric_limits<int>::min();
+        constexpr auto highest = (double) std::numeric_limits<int>::max();
+        return std::isnan (d) ? 0 : (int) juce::jlimit (lowest, highest, d);
+    }
+
+    if (value.isString())
+    {
+        auto text = value.toString().getCharPointer().findEndOfWhitespace();
+        const auto negative = *text == '-';
+
+        if (negative)
+            ++text;
+
+        juce::uint32 magnitude = 0;
+
+        for (auto c = text.getAndAdvance(); c >= '0' && c <= '9'; c = text.getAndAdvance())
+            magnitude = magnitude * 10 + (juce::uint32) (c - '0');
+
+        return (int) (negative ? 0u - magnitude : magnitude);
+    }
+
+    return (int) value;
+}
+
+/** var's bool conversion, with a string's number read through intFrom. */
+static bool boolFrom (const juce::var& value)
+{
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        return intFrom (value) != 0 || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
+    }
+
+    return (bool) value;
+}
+
+/** var's text, minus its undefined case: a NaN double is cast to int on its way to text. */
+static juce::String textFrom (const juce::var& value)
+{
+    if (value.isDouble() && std::isnan ((double) value))
+        return "nan";
+
+    return value.toString();
+}
+
 static juce::ValueTree chordToTree (const Chord& chord)
 {
     juce::ValueTree tree (StateIds::chord);
@@ -29,7 +83,7 @@ static juce::ValueTree chordToTree (const Chord& chord)
 
 static Chord chordFromTree (const juce::ValueTree& tree)
 {
-    return { tree.getProperty (StateIds::name, "?").toString(),
+    return { textFrom (tree.getProperty (StateIds::name, "?")),
              (double) tree.getProperty (StateIds::bars, 2.0) };
 }
 
@@ -99,9 +153,9 @@ void TonvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! root.isValid())
         return;
 
-    loop.store ((bool) root.getProperty (StateIds::loop, false));
-    numNext.store (juce::jlimit (1, 4, (int) root.getProperty (StateIds::numNext, 1)));
-    modulesEnabled.store ((bool) root.getProperty (StateIds::modulesEnabled, false));
+    loop.store (boolFrom (root.getProperty (StateIds::loop, false)));
+    numNext.store (juce::jlimit (1, 4, intFrom (root.getProperty (StateIds::numNext, 1))));
+    modulesEnabled.store (boolFrom (root.getProperty (StateIds::modulesEnabled, false)));
 
     const juce::ScopedLock sl (dataLock);
 
@@ -113,7 +167,7 @@ void TonvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (int i = 0; i < moduleList.getNumChildren(); ++i)
     {
         const auto moduleTree = moduleList.getChild (i);
-        modules.add ({ moduleTree.getProperty (StateIds::name, "Module").toString(),
+        modules.add ({ textFrom (moduleTree.getProperty (StateIds::name, "Module")),
                        chordsFromChildren (moduleTree) });
     }
 
@@ -123,8 +177,8 @@ void TonvelProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (int i = 0; i < steps.getNumChildren(); ++i)
     {
         const auto stepTree = steps.getChild (i);
-        arrangement.add ({ (int) stepTree.getProperty (StateIds::moduleIndex, 0),
-                           juce::jmax (1, (int) stepTree.getProperty (StateIds::repeatCount, 1)) });
+        arrangement.add ({ intFrom (stepTree.getProperty (StateIds::moduleIndex, 0)),
+                           juce::jmax (1, intFrom (stepTree.getProperty (StateIds::repeatCount, 1))) });
     }
 
     timelineDirty = true;

@@ -7,6 +7,12 @@
 
 #include <atomic>
 
+// 65536 chords outlast any real song by far (over five hours at one chord per beat at 200 BPM).
+// The fuzzer builds with a smaller bound so that inputs reaching it stay cheap to run.
+#ifndef TONVELA_MAX_TIMELINE_ENTRIES
+ #define TONVELA_MAX_TIMELINE_ENTRIES (1 << 16)
+#endif
+
 /**
     The plug-in: owns the song, the playback settings and the standalone
     transport, follows the playhead on the audio thread and publishes a
@@ -88,7 +94,7 @@ public:
                             double& entryStart);
 
     /** Upper bound of chords that one song may expand to; steps past it are not played. */
-    static constexpr int maxTimelineEntries = 1 << 20;
+    static constexpr int maxTimelineEntries = TONVELA_MAX_TIMELINE_ENTRIES;
 
     //==============================================================================
     std::atomic<bool> loop { false };                 ///< continue from the start after the end

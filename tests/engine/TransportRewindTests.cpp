@@ -109,9 +109,10 @@ TEST (TransportRewind, BlockInFlightNeverUndoesARewind)
         std::uniform_int_distribution<int> spin (0, 2000);
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (1200);
+        const auto hardStop = deadline + std::chrono::seconds (20); // sanitizer builds run far slower
         int rewinds = 0, listWrites = 0, undone = 0;
 
-        while (std::chrono::steady_clock::now() < deadline)
+        while ((std::chrono::steady_clock::now() < deadline || rewinds <= 100) && std::chrono::steady_clock::now() < hardStop)
         {
             p->transportPlaying = true;
             ASSERT_TRUE (audio.waitForFreshBlocks (1 + (rewinds & 1)));

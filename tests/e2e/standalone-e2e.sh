@@ -55,11 +55,25 @@ settings_value() { sed -n "s/.*<VALUE name=\"$1\" val=\"\\([^\"]*\\)\".*/\\1/p" 
 
 session_start
 
+expect_on_jack() { jack_lsp | grep -q '^Tonvela:out_1$' || fail "the program did not open the JACK device"; }
+
 #-------------------------------------------------------------------------------
 log "first start"
+# Only the audio device is given, so the program runs on the dummy server
+# whatever sound cards the machine has; everything else starts from defaults.
+mkdir -p "$(dirname "$SETTINGS_FILE")"
+cat > "$SETTINGS_FILE" << 'EOF_SETTINGS'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
+</PROPERTIES>
+EOF_SETTINGS
+
 app_start
 [ "$(xdotool getwindowname "$WID")" = Tonvela ] || fail "the window is not titled Tonvela"
-jack_lsp | grep -q '^Tonvela:out_1$' || fail "the program did not open the JACK device"
+expect_on_jack
 
 snapshot initial
 # shellcheck disable=SC2086
@@ -130,6 +144,7 @@ app_wait_exit
 [ -f "$SETTINGS_FILE" ] || fail "no settings file written on close"
 [ "$(settings_value windowX),$(settings_value windowY)" = "60,40" ] || fail "window position not saved"
 [ "$(settings_value shouldMuteInput)" = 1 ] || fail "the audio input must start muted"
+grep -q '<DEVICESETUP deviceType="JACK"' "$SETTINGS_FILE" || fail "the audio device setup was not kept"
 state="$(dump_state)" || fail "no readable state in the settings file"
 grep -q '<Tonvel loop="1" numNext="2" modulesEnabled="0">' <<< "$state" || fail "settings not saved: $state"
 grep -q '<Chord name="E7" bars="2.0"/>' <<< "$state" || fail "the added chord was not saved: $state"
@@ -139,6 +154,7 @@ grep -q '<Chord name="E7" bars="2.0"/>' <<< "$state" || fail "the added chord wa
 log "reopen: song, settings and window position come back"
 app_start
 [ "$WIN_X,$WIN_Y" = "60,40" ] || fail "window position not restored (at $WIN_X,$WIN_Y)"
+expect_on_jack
 snapshot reopened
 expect_same_snapshot edited reopened "the reopened window must show the saved song and settings"
 

@@ -78,7 +78,9 @@ void TonvelEditor::commitSingleChordRows()
     if (catchUpWithRestore())
         return;
 
-    EditorStores::storeSingleChords (*this, chordsFromRows (singleChordRows));
+    auto chords = chordsFromRows (singleChordRows);
+    chords.addArray (singleChordsPastRows);
+    EditorStores::storeSingleChords (*this, chords);
 }
 
 void TonvelEditor::commitModuleChordRows()
@@ -91,7 +93,9 @@ void TonvelEditor::commitModuleChordRows()
     if (! juce::isPositiveAndBelow (selectedModule, mods.size()))
         return;
 
-    mods.getReference (selectedModule).chords = chordsFromRows (moduleChordRows);
+    auto& chords = mods.getReference (selectedModule).chords;
+    chords = chordsFromRows (moduleChordRows);
+    chords.addArray (moduleChordsPastRows);
     EditorStores::storeModules (*this, mods);
 }
 

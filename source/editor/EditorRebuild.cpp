@@ -1,11 +1,19 @@
 #include "TonvelEditor.h"
 
+#include <limits>
+
 void TonvelEditor::rebuildSingleChordRows()
 {
     singleChordRows.clear();
+    const auto chords = processorRef.getSingleChords();
+    singleChordsPastRows = juce::Array<Chord> (chords.begin() + juce::jmin (chords.size(), maxRowsShown),
+                                               juce::jmax (0, chords.size() - maxRowsShown));
 
-    for (const auto& chord : processorRef.getSingleChords())
+    for (const auto& chord : chords)
     {
+        if (singleChordRows.size() == maxRowsShown)
+            break;
+
         auto* row = singleChordRows.add (new ChordRowComponent (chord));
         row->onChange = [this]
         { commitSingleChordRows(); };
@@ -22,14 +30,22 @@ void TonvelEditor::rebuildSingleChordRows()
 void TonvelEditor::rebuildModuleChordRows()
 {
     moduleChordRows.clear();
+    moduleChordsPastRows.clear();
 
     const auto mods = processorRef.getModules();
 
     if (! juce::isPositiveAndBelow (selectedModule, mods.size()))
         return;
 
-    for (const auto& chord : mods.getReference (selectedModule).chords)
+    const auto& chords = mods.getReference (selectedModule).chords;
+    moduleChordsPastRows = juce::Array<Chord> (chords.begin() + juce::jmin (chords.size(), maxRowsShown),
+                                               juce::jmax (0, chords.size() - maxRowsShown));
+
+    for (const auto& chord : chords)
     {
+        if (moduleChordRows.size() == maxRowsShown)
+            break;
+
         auto* row = moduleChordRows.add (new ChordRowComponent (chord));
         row->onChange = [this]
         { commitModuleChordRows(); };
@@ -50,7 +66,7 @@ void TonvelEditor::refreshModuleEditor()
 
     const auto mods = processorRef.getModules();
 
-    for (int i = 0; i < mods.size(); ++i)
+    for (int i = 0; i < juce::jmin (mods.size(), maxRowsShown); ++i)
     {
         const auto& name = mods.getReference (i).name;
         auto* button = moduleButtons.add (new juce::TextButton (name));
@@ -90,7 +106,7 @@ void TonvelEditor::rebuildArrangementRows()
     const auto mods = processorRef.getModules();
     const auto steps = processorRef.getArrangement();
 
-    for (int i = 0; i < steps.size(); ++i)
+    for (int i = 0; i < juce::jmin (steps.size(), maxRowsShown); ++i)
     {
         const auto& step = steps.getReference (i);
 
@@ -100,11 +116,13 @@ void TonvelEditor::rebuildArrangementRows()
         moduleBox->setColour (juce::ComboBox::outlineColourId, lineColour);
 
         // A module without a name gets no item; the ids still follow the module indices.
-        for (int m = 0; m < mods.size(); ++m)
+        for (int m = 0; m < juce::jmin (mods.size(), maxRowsShown); ++m)
             if (mods.getReference (m).name.isNotEmpty())
                 moduleBox->addItem (mods.getReference (m).name, m + 1);
 
-        moduleBox->setSelectedId (step.moduleIndex + 1, juce::dontSendNotification);
+        // An index of the largest int (only from a saved state) selects nothing, as any index without an item does.
+        moduleBox->setSelectedId (step.moduleIndex < std::numeric_limits<int>::max() ? step.moduleIndex + 1 : 0,
+                                  juce::dontSendNotification);
         moduleBox->onChange = [this, i]
         { setStepModule (i); };
         arrangementContent.addAndMakeVisible (moduleBox);

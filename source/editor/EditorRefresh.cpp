@@ -1,13 +1,29 @@
 #include "TonvelEditor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
+/** A double to int, truncating; NaN and values beyond int (only from absurd saved lengths) are pinned first. */
+int clampedInt (double v)
+{
+    if (std::isnan (v))
+        return 0;
+
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), v);
+}
+
 /** A double to the nearest int, halves away from zero. */
 int roundedInt (double v)
 {
-    return (int) std::round (v);
+    return clampedInt (std::round (v));
+}
+
+/** One more than n, stopping at the largest int. */
+int plusOne (int n)
+{
+    return n < std::numeric_limits<int>::max() ? n + 1 : n;
 }
 
 juce::String barsCaption (int bars)
@@ -138,15 +154,15 @@ void TonvelEditor::timerCallback()
     }
     else if (snapshot.chordLengthBeats > 0.0)
     {
-        const auto bar = (int) (snapshot.beatInChord / num) + 1;
-        const auto bars = (int) std::ceil (snapshot.chordLengthBeats / num);
+        const auto bar = plusOne (clampedInt (snapshot.beatInChord / num));
+        const auto bars = clampedInt (std::ceil (snapshot.chordLengthBeats / num));
         nowBarLabel.setText ("Bar " + juce::String (bar) + " / " + juce::String (bars) + "   "
                                  + juce::String (num) + "/" + juce::String (den),
                              juce::dontSendNotification);
     }
 
     if (hasChord)
-        nowBeats = { (int) std::floor (snapshot.beatInChord) + 1, roundedInt (snapshot.chordLengthBeats), num, snapshot.chordStartBeatInBar };
+        nowBeats = { plusOne (clampedInt (std::floor (snapshot.beatInChord))), roundedInt (snapshot.chordLengthBeats), num, snapshot.chordStartBeatInBar };
     else
         nowBeats = { 0, 0, num, snapshot.chordStartBeatInBar };
 
@@ -167,7 +183,7 @@ void TonvelEditor::timerCallback()
         {
             const auto& next = snapshot.upcoming[(size_t) i];
             slot.chordLabel.setText (next.chordName, juce::dontSendNotification);
-            slot.barsLabel.setText (barsCaption ((int) std::ceil (next.lengthBeats / num)), juce::dontSendNotification);
+            slot.barsLabel.setText (barsCaption (clampedInt (std::ceil (next.lengthBeats / num))), juce::dontSendNotification);
             slot.moduleLabel.setText (moduleMode ? next.moduleName : juce::String(), juce::dontSendNotification);
             nextBeats[(size_t) i] = { 0, roundedInt (next.lengthBeats), num, next.startBeatInBar };
         }

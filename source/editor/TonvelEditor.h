@@ -129,6 +129,11 @@ public:
     int numNextShown = 1;
     juce::Rectangle<int> beatStripArea;
 
+    /** Most rows, module buttons and step controls built per list; a restored song may hold millions. */
+    static constexpr int maxRowsShown = 1024;
+    /** Chords of a list past maxRowsShown: not shown, kept when the rows are committed. */
+    juce::Array<Chord> singleChordsPastRows, moduleChordsPastRows;
+
     juce::OwnedArray<ChordRowComponent> singleChordRows;
     juce::Viewport singleChordViewport;
     juce::Component singleChordContent;

@@ -158,7 +158,8 @@ juce::MemoryBlock extremeState (int numSingleChords)
     for (const auto& [index, repeats] : { std::pair { 0, std::numeric_limits<int>::max() },
                                           std::pair { std::numeric_limits<int>::min(), 3 },
                                           std::pair { 4, std::numeric_limits<int>::min() },
-                                          std::pair { 8, std::numeric_limits<int>::max() - 1 } })
+                                          std::pair { 8, std::numeric_limits<int>::max() - 1 },
+                                          std::pair { std::numeric_limits<int>::max(), 2 } })
     {
         juce::ValueTree step ("Step");
         step.setProperty ("moduleIndex", index, nullptr);
@@ -491,4 +492,62 @@ TEST (Stress, ExtremeStateRestoredUnderAnOpenEditor)
         p.rebuildTimeline();
         EXPECT_EQ (p.timeline.size(), TonvelProcessor::maxTimelineEntries);
     }
+}
+
+TEST (Stress, HugeListsBuildBoundedRowsAndCommitsKeepTheRest)
+{
+    auto processor = makeProcessor (false);
+    auto& p = *processor;
+
+    juce::Array<Chord> chords;
+
+    for (int i = 0; i < 200000; ++i)
+        chords.add ({ "C" + juce::String (i), 1.0 });
+
+    juce::Array<Module> modules;
+    modules.add ({ "Big", juce::Array<Chord> (chords.begin(), 5000) });
+    juce::Array<Step> steps;
+
+    for (int i = 0; i < 5000; ++i)
+        steps.add ({ i % 2, 1 });
+
+    p.setSingleChords (chords);
+    p.setModules (modules);
+    p.setArrangement (steps);
+
+    TestPlayHead playHead;
+    p.setPlayHead (&playHead);
+    playHead.set (1.0e6, true);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    auto& e = *static_cast<TonvelEditor*> (editor.get());
+    EXPECT_EQ (e.singleChordRows.size(), TonvelEditor::maxRowsShown);
+    EXPECT_EQ (e.moduleChordRows.size(), TonvelEditor::maxRowsShown);
+    EXPECT_EQ (e.stepModuleBoxes.size(), TonvelEditor::maxRowsShown);
+
+    for (const bool moduleMode : { false, true })
+    {
+        p.modulesEnabled = moduleMode;
+        runBlock (p);
+        e.timerCallback();
+    }
+
+    e.createComponentSnapshot (e.getLocalBounds());
+
+    // Committing the rows that are shown keeps the chords past them.
+    e.singleChordRows[0]->chordEditor.setText ("First", false);
+    e.commitSingleChordRows();
+    const auto single = p.getSingleChords();
+    ASSERT_EQ (single.size(), chords.size());
+    EXPECT_EQ (single.getFirst().name, "First");
+    EXPECT_EQ (single.getLast().name, chords.getLast().name);
+
+    e.removeModuleChordRow (e.moduleChordRows[1]);
+    const auto moduleChords = p.getModules()[0].chords;
+    ASSERT_EQ (moduleChords.size(), 4999);
+    EXPECT_EQ (moduleChords[1].name, "C2");
+    EXPECT_EQ (moduleChords.getLast().name, "C4999");
+
+    editor.reset();
+    p.setPlayHead (nullptr);
 }

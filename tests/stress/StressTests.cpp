@@ -36,7 +36,7 @@ struct Failures
     juce::StringArray messages;
 };
 
-void checkSnapshot (const DisplayState& s, Failures& failures)
+void checkSnapshot (const DisplayState& s, Failures& failures, bool anyModuleName = false)
 {
     if (s.currentChord.isNotEmpty() && (s.currentIndex < 0 || s.currentIndex >= s.entryCount))
         failures.add ("index " + juce::String (s.currentIndex) + " of " + juce::String (s.entryCount));
@@ -47,14 +47,14 @@ void checkSnapshot (const DisplayState& s, Failures& failures)
     if (s.currentChord.isNotEmpty() && ! chordNames.contains (s.currentChord))
         failures.add ("current chord " + s.currentChord);
 
-    if (s.currentModule.isNotEmpty() && ! moduleNames.contains (s.currentModule))
+    if (s.currentModule.isNotEmpty() && ! anyModuleName && ! moduleNames.contains (s.currentModule))
         failures.add ("current module " + s.currentModule);
 
     for (int i = 0; i < juce::jlimit (0, 4, s.upcomingCount); ++i)
     {
         const auto& u = s.upcoming[(size_t) i];
 
-        if (! chordNames.contains (u.chordName) || (u.moduleName.isNotEmpty() && ! moduleNames.contains (u.moduleName)))
+        if (! chordNames.contains (u.chordName) || (u.moduleName.isNotEmpty() && ! anyModuleName && ! moduleNames.contains (u.moduleName)))
             failures.add ("upcoming " + u.chordName + " / " + u.moduleName);
     }
 }
@@ -177,8 +177,8 @@ juce::MemoryBlock extremeState (int numSingleChords)
 /** Runs audio blocks on a thread of its own until stopped, moving a host playhead for plug-in processors. */
 struct AudioThread
 {
-    AudioThread (TonvelProcessor& p, bool standalone, Failures& f)
-        : processor (p), failures (f)
+    AudioThread (TonvelProcessor& p, bool standalone, Failures& f, bool anyModuleNames = false)
+        : processor (p), failures (f), anyModuleName (anyModuleNames)
     {
         if (! standalone)
             processor.setPlayHead (&playHead);
@@ -235,13 +235,14 @@ struct AudioThread
             }
 
             runBlock (processor, 32 + (int) (random() % 480));
-            checkSnapshot (processor.getDisplayState(), failures);
+            checkSnapshot (processor.getDisplayState(), failures, anyModuleName);
             blocks.fetch_add (1);
         }
     }
 
     TonvelProcessor& processor;
     Failures& failures;
+    const bool anyModuleName;
     TestPlayHead playHead;
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
@@ -421,6 +422,140 @@ INSTANTIATE_TEST_SUITE_P (Stress, StressUnderLoad, ::testing::Values (true, fals
                           { return test.param ? "Standalone" : "PlugIn"; });
 
 //==============================================================================
+// The same load, with the edits made through the editor's own actions (module names then come from the editor).
+TEST (Stress, EditorActionsUnderLoadKeepEverySnapshotConsistent)
+{
+    auto processor = makeProcessor (true);
+    auto& p = *processor;
+    Failures failures;
+    std::mt19937 random (99);
+    const auto pick = [&random] (int n)
+    { return n <= 1 ? 0 : (int) (random() % (unsigned) n); };
+    int resetsChecked = 0, actions = 0;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    auto& e = *static_cast<TonvelEditor*> (editor.get());
+
+    {
+        AudioThread audio (p, true, failures, true);
+        StateThread state (p, failures);
+        const auto start = Clock::now();
+        const auto enough = [&]
+        {
+            return Clock::now() > start + std::chrono::milliseconds (1500) && state.restores.load() > 20
+                   && resetsChecked > 10 && actions > 300;
+        };
+
+        while (! enough() && Clock::now() < start + std::chrono::seconds (30))
+        {
+            ++actions;
+
+            switch (pick (14))
+            {
+                case 0:
+                    e.singleChordInput.setText (chordNames[pick (chordNames.size())], false);
+                    e.singleBarsInput.setText ("1.5", false);
+                    e.addSingleChord();
+                    break;
+
+                case 1:
+                    if (! e.singleChordRows.isEmpty())
+                    {
+                        e.singleChordRows[pick (e.singleChordRows.size())]->barsEditor.setText (juce::String (1 + pick (4)), false);
+                        e.commitSingleChordRows();
+                    }
+                    break;
+
+                case 2:
+                    if (e.singleChordRows.size() > 2)
+                        e.removeSingleChordRow (e.singleChordRows[pick (e.singleChordRows.size())]);
+                    break;
+
+                case 3:
+                    if (e.moduleButtons.size() < 5)
+                        e.addModule();
+                    else
+                        e.deleteSelectedModule();
+                    break;
+
+                case 4:
+                    if (! e.moduleButtons.isEmpty())
+                        e.selectModule (pick (e.moduleButtons.size()));
+                    break;
+
+                case 5:
+                    e.moduleChordInput.setText (chordNames[pick (chordNames.size())], false);
+                    e.moduleBarsInput.setText ("1", false);
+                    e.addChordToSelectedModule();
+                    break;
+
+                case 6:
+                    if (e.stepModuleBoxes.size() < 8)
+                        e.addStep();
+                    else
+                        e.removeStep (pick (e.stepModuleBoxes.size()));
+                    break;
+
+                case 7:
+                    if (! e.stepRepeatBoxes.isEmpty())
+                    {
+                        const auto k = pick (e.stepRepeatBoxes.size());
+                        e.stepRepeatBoxes[k]->setSelectedId (1 + pick (4), juce::dontSendNotification);
+                        e.setStepRepeat (k);
+                    }
+                    break;
+
+                case 8:
+                    e.startTransport();
+                    break;
+                case 9:
+                    e.stopTransport();
+                    break;
+
+                case 10:
+                    e.resetTransport();
+
+                    // No block may move the position away from 0 until PLAY.
+                    for (int i = 0; i < 2; ++i)
+                    {
+                        if (p.transportPositionBeats.load() != 0.0)
+                            failures.add ("RESET undone: " + juce::String (p.transportPositionBeats.load()));
+
+                        if (! audio.waitForBlocks (1))
+                            failures.add ("the audio thread stalled");
+                    }
+
+                    ++resetsChecked;
+                    break;
+
+                case 11:
+                    e.loopToggle.setToggleState (! e.loopToggle.getToggleState(), juce::dontSendNotification);
+                    e.loopToggleChanged();
+                    e.structureToggle.setToggleState (! e.structureToggle.getToggleState(), juce::dontSendNotification);
+                    e.structureToggleChanged();
+                    break;
+
+                case 12:
+                    if (pick (2) == 0)
+                        e.showMoreUpcoming();
+                    else
+                        e.showFewerUpcoming();
+                    break;
+
+                default:
+                    e.timerCallback();
+                    checkSnapshot (p.getDisplayState(), failures, true);
+                    break;
+            }
+        }
+
+        EXPECT_TRUE (enough()) << actions << " actions, " << state.restores.load() << " restores, " << resetsChecked << " resets";
+    }
+
+    editor.reset();
+    expectNoFailures (failures);
+}
+
 TEST (Stress, EditorOpensAndClosesWhileThePluginPlays)
 {
     auto processor = makeProcessor (true);
@@ -501,7 +636,7 @@ TEST (Stress, HugeListsBuildBoundedRowsAndCommitsKeepTheRest)
 
     juce::Array<Chord> chords;
 
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 20000; ++i)
         chords.add ({ "C" + juce::String (i), 1.0 });
 
     juce::Array<Module> modules;

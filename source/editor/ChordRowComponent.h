@@ -22,7 +22,7 @@ public:
 
     std::function<void()> onChange; ///< the row's content was edited
     std::function<void()> onDelete; ///< "x" was clicked; the row may be deleted inside
-    bool highlighted = false;       ///< the chord that sounds now
+    bool highlighted = false; ///< the chord that sounds now
 
     juce::TextEditor chordEditor;
     juce::TextEditor barsEditor;

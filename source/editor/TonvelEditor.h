@@ -22,17 +22,17 @@ public:
     /** The three labels of one upcoming-chord column. */
     struct NextSlotLabels
     {
-        juce::Label chordLabel;  ///< the chord name
-        juce::Label barsLabel;   ///< its length in bars
+        juce::Label chordLabel; ///< the chord name
+        juce::Label barsLabel; ///< its length in bars
         juce::Label moduleLabel; ///< its module's name
     };
 
     /** What one beat strip shows. */
     struct BeatStripState
     {
-        int filledBeats = 0;    ///< boxes drawn filled
-        int totalBeats = 0;     ///< boxes in the strip; nothing is drawn when not positive
-        int boxesPerBar = 4;    ///< boxes per bar
+        int filledBeats = 0; ///< boxes drawn filled
+        int totalBeats = 0; ///< boxes in the strip; nothing is drawn when not positive
+        int boxesPerBar = 4; ///< boxes per bar
         int firstBarOffset = 0; ///< beats of the first bar before the strip's start
     };
 

@@ -10,7 +10,7 @@
 // 65536 chords outlast any real song by far (over five hours at one chord per beat at 200 BPM).
 // The fuzzer builds with a smaller bound so that inputs reaching it stay cheap to run.
 #ifndef TONVELA_MAX_TIMELINE_ENTRIES
- #define TONVELA_MAX_TIMELINE_ENTRIES (1 << 16)
+#define TONVELA_MAX_TIMELINE_ENTRIES (1 << 16)
 #endif
 
 /**
@@ -97,10 +97,10 @@ public:
     static constexpr int maxTimelineEntries = TONVELA_MAX_TIMELINE_ENTRIES;
 
     //==============================================================================
-    std::atomic<bool> loop { false };                 ///< continue from the start after the end
-    std::atomic<int> numNext { 1 };                   ///< upcoming chords computed and shown, 1..4
-    std::atomic<bool> modulesEnabled { false };       ///< play modules through the arrangement
-    std::atomic<bool> transportPlaying { false };     ///< the standalone transport runs
+    std::atomic<bool> loop { false }; ///< continue from the start after the end
+    std::atomic<int> numNext { 1 }; ///< upcoming chords computed and shown, 1..4
+    std::atomic<bool> modulesEnabled { false }; ///< play modules through the arrangement
+    std::atomic<bool> transportPlaying { false }; ///< the standalone transport runs
     std::atomic<double> transportPositionBeats { 0.0 }; ///< standalone position, quarter-note beats
 
     double transportBpm = 120.0;
@@ -108,14 +108,14 @@ public:
     int transportDenominator = 4;
     double currentSampleRate = 44100.0;
 
-    juce::CriticalSection dataLock;           ///< guards the song lists and the timeline
+    juce::CriticalSection dataLock; ///< guards the song lists and the timeline
     juce::Array<Chord> singleChords;
     juce::Array<Module> modules;
     juce::Array<Step> arrangement;
     juce::Array<TimelineEntry> timeline;
     bool timelineDirty = true;
 
-    juce::CriticalSection displayLock;        ///< guards displayState
+    juce::CriticalSection displayLock; ///< guards displayState
     DisplayState displayState;
 
 private:

@@ -1,6 +1,7 @@
 #include "StateReader.h"
 
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 namespace
@@ -43,9 +44,10 @@ private:
     //==============================================================================
     juce::ValueTree readTree (int depth)
     {
-        const auto type = readString();
+        bool hasType = false;
+        const auto type = readString (hasType);
 
-        if (type.isEmpty())
+        if (! hasType)
             return {};
 
         if (! enterLevel (depth))
@@ -65,9 +67,10 @@ private:
         // Past the end every name reads empty and is skipped, so the remaining iterations change nothing.
         for (int i = 0; i < numProperties && ! atEnd(); ++i)
         {
-            const auto name = readString();
+            bool hasName = false;
+            const auto name = readString (hasName);
 
-            if (name.isEmpty())
+            if (! hasName)
                 continue;
 
             juce::Identifier nameId;
@@ -284,14 +287,15 @@ private:
         return value;
     }
 
-    /** A zero-terminated string; the end of the data ends it too. */
-    juce::String readString()
+    /** A zero-terminated string; the end of the data ends it too. Whether it is empty is told by its bytes, as JUCE tells it. */
+    juce::String readString (bool& hasBytes)
     {
         const auto* start = bytes + position;
         const auto available = numBytes - position;
         const auto* zero = static_cast<const juce::uint8*> (std::memchr (start, 0, available));
         const auto length = zero != nullptr ? (size_t) (zero - start) : available;
         take (zero != nullptr ? length + 1 : length);
+        hasBytes = length > 0;
         return textFrom (start, length);
     }
 
@@ -303,6 +307,12 @@ private:
 
         juce::HeapBlock<char> text (length + 1, true);
         std::memcpy (text.get(), start, length);
+
+        // JUCE keeps malformed UTF-8 as it is, and its string functions then step past the
+        // terminating zero of a cut-off sequence: such text is decoded and written afresh.
+        if (! juce::CharPointer_UTF8::isValidString (text.get(), (int) juce::jmin (length, (size_t) std::numeric_limits<int>::max())))
+            return juce::String (juce::CharPointer_UTF8 (text.get()), length);
+
         return juce::String (juce::CharPointer_UTF8 (text.get()), juce::CharPointer_UTF8 (text.get() + length));
     }
 

@@ -32,6 +32,18 @@ int kindOf (const juce::var& v)
     return -1;
 }
 
+/** JUCE's reader keeps malformed UTF-8 raw; ours writes it afresh, as String's decoding constructor does. */
+juce::String wellFormed (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8();
+    const auto bytes = (int) text.getNumBytesAsUTF8();
+
+    if (juce::CharPointer_UTF8::isValidString (raw, bytes))
+        return text;
+
+    return juce::String (juce::CharPointer_UTF8 (raw), (size_t) bytes);
+}
+
 ::testing::AssertionResult sameVar (const juce::var& a, const juce::var& b)
 {
     if (kindOf (a) != kindOf (b))
@@ -72,13 +84,22 @@ int kindOf (const juce::var& v)
         return ::testing::AssertionSuccess();
     }
 
+    if (a.isString())
+    {
+        if (a.toString() != wellFormed (b.toString()))
+            return ::testing::AssertionFailure() << "texts " << a.toString() << " and " << b.toString();
+
+        return ::testing::AssertionSuccess();
+    }
+
     if (! a.equalsWithSameType (b))
         return ::testing::AssertionFailure() << "values " << a.toString() << " and " << b.toString();
 
     return ::testing::AssertionSuccess();
 }
 
-/** Trees equal in type, property order, value kinds and bits, and children: stricter than isEquivalentTo. */
+/** Trees equal in type, property order, value kinds and bits, and children: stricter than isEquivalentTo.
+    The second tree is JUCE's; its malformed text is compared in the form ours gives it. */
 ::testing::AssertionResult sameTree (const juce::ValueTree& a, const juce::ValueTree& b)
 {
     if (a.isValid() != b.isValid())
@@ -87,17 +108,19 @@ int kindOf (const juce::var& v)
     if (! a.isValid())
         return ::testing::AssertionSuccess();
 
-    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties())
+    if (a.getType().toString() != wellFormed (b.getType().toString()) || a.getNumProperties() != b.getNumProperties())
         return ::testing::AssertionFailure() << "type or property count differs";
 
     for (int i = 0; i < a.getNumProperties(); ++i)
     {
         const auto name = a.getPropertyName (i);
 
-        if (name != b.getPropertyName (i))
+        const auto theirs = b.getPropertyName (i);
+
+        if (name.toString() != wellFormed (theirs.toString()))
             return ::testing::AssertionFailure() << "property order differs at " << i;
 
-        if (auto r = sameVar (a[name], b[name]); ! r)
+        if (auto r = sameVar (a[name], b[theirs]); ! r)
             return r << " in property " << name.toString();
     }
 
@@ -550,4 +573,22 @@ TEST (StateReader, OtherValueKindsConvertAsVarDoesWithoutItsUndefinedCases)
         EXPECT_EQ (p.loop.load(), c.asSwitch) << what;
         EXPECT_EQ (p.getSingleChords()[0].name, c.asName) << what;
     }
+}
+
+TEST (StateReader, MalformedTextIsWrittenAfreshSoThatStringFunctionsStayInside)
+{
+    // A value cut off inside a four-byte sequence, and a type name with a stray continuation byte.
+    const auto block = bytes ({ 'R', 0x80, 'x', 0, 1, 1, 'n', 0, 1, 3, 5, 'a', 0xf4, 0 });
+    const auto tree = StateReader::readTree (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (tree.isValid());
+
+    for (const auto& text : { tree.getType().toString(), tree["n"].toString() })
+    {
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())) << text;
+        EXPECT_EQ (text.trim(), text.trim().trim()); // walks the text; overran the buffer before
+    }
+
+    // Well-formed text keeps its exact bytes.
+    const auto good = bytes ({ 'R', 0, 1, 1, 'n', 0, 1, 5, 5, 'a', 0xc3, 0xa9, 0, 0 });
+    EXPECT_EQ (StateReader::readTree (good.getData(), (int) good.getSize())["n"].toString(), juce::String (juce::CharPointer_UTF8 ("a\xc3\xa9")));
 }

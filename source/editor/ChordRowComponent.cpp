@@ -8,6 +8,9 @@ ChordRowComponent::ChordRowComponent (const Chord& chord)
 {
     const juce::Colour rowBackground { 0xff1c1c1f };
 
+    // paint() fills every pixel, so the editor need not be drawn under the rows the timer repaints.
+    setOpaque (true);
+
     chordEditor.setText (chord.name, false);
     chordEditor.setFont (monoFont (16.0f, true));
     chordEditor.setColour (juce::TextEditor::backgroundColourId, rowBackground);

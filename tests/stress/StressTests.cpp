@@ -386,13 +386,15 @@ TEST_P (StressUnderLoad, EditsSavesAndRestoresKeepEverySnapshotConsistent)
                         // the position away from 0 until PLAY is pressed again.
                         p.rewindTransport (true);
 
+                        // A block already under way may advance for an instant before it sees the
+                        // rewind and puts the position back; from its end on the position must hold.
                         for (int i = 0; i < 3; ++i)
                         {
-                            if (p.transportPositionBeats.load() != 0.0)
-                                failures.add ("RESET undone: " + juce::String (p.transportPositionBeats.load()));
-
                             if (! audio.waitForBlocks (1))
                                 failures.add ("the audio thread stalled");
+
+                            if (p.transportPositionBeats.load() != 0.0)
+                                failures.add ("RESET undone: " + juce::String (p.transportPositionBeats.load()));
                         }
 
                         if (p.transportPositionBeats.load() != 0.0)
@@ -515,14 +517,14 @@ TEST (Stress, EditorActionsUnderLoadKeepEverySnapshotConsistent)
                 case 10:
                     e.resetTransport();
 
-                    // No block may move the position away from 0 until PLAY.
+                    // Once the block under way has ended, no block may move the position away from 0 until PLAY.
                     for (int i = 0; i < 2; ++i)
                     {
-                        if (p.transportPositionBeats.load() != 0.0)
-                            failures.add ("RESET undone: " + juce::String (p.transportPositionBeats.load()));
-
                         if (! audio.waitForBlocks (1))
                             failures.add ("the audio thread stalled");
+
+                        if (p.transportPositionBeats.load() != 0.0)
+                            failures.add ("RESET undone: " + juce::String (p.transportPositionBeats.load()));
                     }
 
                     ++resetsChecked;

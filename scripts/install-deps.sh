@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs every Debian package the build, the tests and the standalone program need.
+# Installs every Debian package the build, the tests and the standalone program need,
+# plus any packages named as arguments.
 set -eu
 
 PACKAGES="cmake g++ pkg-config ccache libgtest-dev libbenchmark-dev juce-modules-source \
 libjack-jackd2-dev jackd2 libasound2-dev libfreetype-dev libfontconfig1-dev \
 libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev \
 fonts-liberation2 fonts-lato xvfb xauth xdotool openbox imagemagick \
-clang-14 libclang-rt-14-dev llvm-14 clang-format"
+clang-14 libclang-rt-14-dev llvm-14 clang-format $*"
 
 missing=""
 for p in $PACKAGES; do

@@ -2,7 +2,7 @@
 
 void TonvelEditor::addStep()
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     auto steps = processorRef.getArrangement();
@@ -14,7 +14,7 @@ void TonvelEditor::addStep()
 
 void TonvelEditor::setStepModule (int stepIndex)
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     auto steps = processorRef.getArrangement();
@@ -29,7 +29,7 @@ void TonvelEditor::setStepModule (int stepIndex)
 
 void TonvelEditor::setStepRepeat (int stepIndex)
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     auto steps = processorRef.getArrangement();
@@ -46,7 +46,7 @@ void TonvelEditor::setStepRepeat (int stepIndex)
 // so only the editor and the index (a copy) are used from here on.
 void TonvelEditor::removeStep (int stepIndex)
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     auto steps = processorRef.getArrangement();

@@ -29,7 +29,7 @@ bool readNewChord (const juce::TextEditor& chordInput, const juce::TextEditor& b
 //==============================================================================
 void TonvelEditor::addSingleChord()
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     Chord chord;
@@ -50,7 +50,7 @@ void TonvelEditor::addSingleChord()
 
 void TonvelEditor::addChordToSelectedModule()
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     Chord chord;
@@ -73,19 +73,34 @@ void TonvelEditor::addChordToSelectedModule()
     moduleChordInput.grabKeyboardFocus();
 }
 
+// A row's edit may reach here several times (Return, then leaving the field, or
+// first from the action that the leaving click started): rows that read as they did
+// when they were last built or stored hold nothing new, and nothing is stored.
 void TonvelEditor::commitSingleChordRows()
 {
     if (catchUpWithRestore())
         return;
 
+    const auto texts = rowTexts (singleChordRows);
+
+    if (texts == singleRowTexts)
+        return;
+
     auto chords = chordsFromRows (singleChordRows);
     chords.addArray (singleChordsPastRows);
-    EditorStores::storeSingleChords (*this, chords);
+
+    if (EditorStores::storeSingleChords (*this, chords))
+        singleRowTexts = texts;
 }
 
 void TonvelEditor::commitModuleChordRows()
 {
     if (catchUpWithRestore())
+        return;
+
+    const auto texts = rowTexts (moduleChordRows);
+
+    if (texts == moduleRowTexts)
         return;
 
     auto mods = processorRef.getModules();
@@ -96,14 +111,16 @@ void TonvelEditor::commitModuleChordRows()
     auto& chords = mods.getReference (selectedModule).chords;
     chords = chordsFromRows (moduleChordRows);
     chords.addArray (moduleChordsPastRows);
-    EditorStores::storeModules (*this, mods);
+
+    if (EditorStores::storeModules (*this, mods))
+        moduleRowTexts = texts;
 }
 
 // Both removals run inside the row's own "x" callback and delete that row:
 // after removeObject nothing of the row, its callbacks included, is used.
 void TonvelEditor::removeSingleChordRow (ChordRowComponent* row)
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     singleChordRows.removeObject (row);
@@ -113,7 +130,7 @@ void TonvelEditor::removeSingleChordRow (ChordRowComponent* row)
 
 void TonvelEditor::removeModuleChordRow (ChordRowComponent* row)
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     moduleChordRows.removeObject (row);
@@ -123,7 +140,7 @@ void TonvelEditor::removeModuleChordRow (ChordRowComponent* row)
 
 void TonvelEditor::clearSingleChords()
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     if (EditorStores::storeSingleChords (*this, {}))

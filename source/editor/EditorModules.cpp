@@ -47,7 +47,7 @@ juce::String nameForCopy (const juce::String& sourceName, const juce::Array<Modu
 // index is a copy, and the refresh (or the catch-up) is the last thing done.
 void TonvelEditor::selectModule (int index)
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     selectedModule = index;
@@ -56,7 +56,7 @@ void TonvelEditor::selectModule (int index)
 
 void TonvelEditor::addModule()
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     auto mods = processorRef.getModules();
@@ -77,7 +77,7 @@ void TonvelEditor::addModule()
 
 void TonvelEditor::duplicateSelectedModule()
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     auto mods = processorRef.getModules();
@@ -103,7 +103,7 @@ void TonvelEditor::duplicateSelectedModule()
 
 void TonvelEditor::deleteSelectedModule()
 {
-    if (catchUpWithRestore())
+    if (! storePendingEdits())
         return;
 
     auto mods = processorRef.getModules();
@@ -143,9 +143,18 @@ void TonvelEditor::deleteSelectedModule()
     refreshModuleEditor();
 }
 
+// Return and the field's loss of focus both land here, the latter through the message
+// queue and possibly while the click that took the focus is still held. So the new name
+// is stored once, and shown in place: rebuilding the module section here would delete
+// the button, box or row that the click is pressing.
 void TonvelEditor::renameSelectedModule()
 {
     if (catchUpWithRestore())
+        return;
+
+    const auto name = moduleNameEditor.getText();
+
+    if (name == moduleNameShown)
         return;
 
     auto mods = processorRef.getModules();
@@ -153,8 +162,11 @@ void TonvelEditor::renameSelectedModule()
     if (! juce::isPositiveAndBelow (selectedModule, mods.size()))
         return;
 
-    mods.getReference (selectedModule).name = moduleNameEditor.getText();
+    mods.getReference (selectedModule).name = name;
 
-    if (EditorStores::storeModules (*this, mods))
-        refreshModuleEditor();
+    if (! EditorStores::storeModules (*this, mods))
+        return;
+
+    moduleNameShown = name;
+    showModuleNames();
 }

@@ -2,6 +2,23 @@
 
 #include <limits>
 
+namespace
+{
+/** One item per named module, its id the module's index + 1; a module without a name gets none. */
+void addModuleItems (juce::ComboBox& box, const juce::Array<Module>& mods)
+{
+    for (int m = 0; m < juce::jmin (mods.size(), TonvelEditor::maxRowsShown); ++m)
+        if (mods.getReference (m).name.isNotEmpty())
+            box.addItem (mods.getReference (m).name, m + 1);
+}
+
+/** The id that selects a step's module; an index of the largest int (only from a saved state) selects nothing, as any index without an item does. */
+int moduleItemId (const Step& step)
+{
+    return step.moduleIndex < std::numeric_limits<int>::max() ? step.moduleIndex + 1 : 0;
+}
+} // namespace
+
 void TonvelEditor::rebuildSingleChordRows()
 {
     singleChordRows.clear();
@@ -23,6 +40,7 @@ void TonvelEditor::rebuildSingleChordRows()
         singleChordContent.addAndMakeVisible (row);
     }
 
+    singleRowTexts = rowTexts (singleChordRows);
     resized();
     repaint();
 }
@@ -31,6 +49,7 @@ void TonvelEditor::rebuildModuleChordRows()
 {
     moduleChordRows.clear();
     moduleChordsPastRows.clear();
+    moduleRowTexts.clear();
 
     const auto mods = processorRef.getModules();
 
@@ -54,6 +73,7 @@ void TonvelEditor::rebuildModuleChordRows()
         moduleChordContent.addAndMakeVisible (row);
     }
 
+    moduleRowTexts = rowTexts (moduleChordRows);
     resized();
     repaint();
 }
@@ -86,7 +106,10 @@ void TonvelEditor::refreshModuleEditor()
     }
 
     if (juce::isPositiveAndBelow (selectedModule, mods.size()))
-        moduleNameEditor.setText (mods.getReference (selectedModule).name, false);
+    {
+        moduleNameShown = mods.getReference (selectedModule).name;
+        moduleNameEditor.setText (moduleNameShown, false);
+    }
 
     const auto canDelete = mods.size() > 1;
     deleteModuleButton.setEnabled (canDelete);
@@ -115,14 +138,8 @@ void TonvelEditor::rebuildArrangementRows()
         moduleBox->setColour (juce::ComboBox::textColourId, accentColour);
         moduleBox->setColour (juce::ComboBox::outlineColourId, lineColour);
 
-        // A module without a name gets no item; the ids still follow the module indices.
-        for (int m = 0; m < juce::jmin (mods.size(), maxRowsShown); ++m)
-            if (mods.getReference (m).name.isNotEmpty())
-                moduleBox->addItem (mods.getReference (m).name, m + 1);
-
-        // An index of the largest int (only from a saved state) selects nothing, as any index without an item does.
-        moduleBox->setSelectedId (step.moduleIndex < std::numeric_limits<int>::max() ? step.moduleIndex + 1 : 0,
-                                  juce::dontSendNotification);
+        addModuleItems (*moduleBox, mods);
+        moduleBox->setSelectedId (moduleItemId (step), juce::dontSendNotification);
         moduleBox->onChange = [this, i]
         { setStepModule (i); };
         arrangementContent.addAndMakeVisible (moduleBox);
@@ -157,4 +174,27 @@ void TonvelEditor::rebuildArrangementRows()
     }
 
     resized();
+}
+
+void TonvelEditor::showModuleNames()
+{
+    const auto mods = processorRef.getModules();
+
+    for (int i = 0; i < juce::jmin (moduleButtons.size(), mods.size()); ++i)
+    {
+        const auto& name = mods.getReference (i).name;
+        moduleButtons[i]->setName (name);
+        moduleButtons[i]->setButtonText (name);
+    }
+
+    // The boxes keep their place, callbacks and choice (also a choice whose module has no
+    // name, hence no item); a name that became empty or stopped being empty removes or adds
+    // an item, so the items are laid anew.
+    for (auto* box : stepModuleBoxes)
+    {
+        const int chosenId = box->getSelectedIdAsValue().getValue();
+        box->clear (juce::dontSendNotification);
+        addModuleItems (*box, mods);
+        box->setSelectedId (chosenId, juce::dontSendNotification);
+    }
 }

@@ -31,6 +31,14 @@ void TonvelEditor::structureToggleChanged()
     if (catchUpWithRestore())
         return;
 
+    // The pointer merely passing over the toggle lands here too: with the mode unchanged
+    // nothing is rebuilt, so a field being edited keeps its text, caret and focus.
+    if (structureToggle.getToggleState() == processorRef.modulesEnabled.load())
+        return;
+
+    if (! storePendingEdits())
+        return;
+
     processorRef.modulesEnabled.store (structureToggle.getToggleState());
     refreshModuleEditor();
     resized();

@@ -99,6 +99,24 @@ public:
     /** The processor's restore count as of the editor's last full read of the song and settings. */
     juce::uint32 seenRestoreGeneration = 0;
 
+    /** Stores what was typed into the module name field or a chord row and not taken yet, as
+        leaving that field does, and rebuilds nothing. Actions that rebuild or write the song
+        start here, so that the click which leaves a field neither loses its edit nor is lost
+        itself; so do the editor's destructor and the standalone program's quitting. Returns
+        false when a state restore came in instead: the editor then caught up with it, stored
+        nothing, and the action must not go on. */
+    bool storePendingEdits();
+    /** Shows the module names anew on the module buttons and in the step boxes, in place. */
+    void showModuleNames();
+
+    /** The selected module's name as the editor last showed or stored it: while the name
+        field reads otherwise, it holds a rename that was typed and not stored yet. */
+    juce::String moduleNameShown;
+    /** The texts of each list's rows (name and bars of each row) as last built or stored. */
+    juce::StringArray singleRowTexts, moduleRowTexts;
+    /** The texts of a list's rows: name and bars of each row, in row order. */
+    static juce::StringArray rowTexts (const juce::OwnedArray<ChordRowComponent>& rows);
+
     //==============================================================================
     TonvelProcessor& processorRef;
     bool isStandalone = false;

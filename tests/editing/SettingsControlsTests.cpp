@@ -56,7 +56,7 @@ TEST (SettingsControls, LoopStoresWhatTheToggleShowsOnEveryStateChange)
     EXPECT_FALSE (h.processor.loop.load());
 }
 
-TEST (SettingsControls, StructureSwitchesTheEditingSectionAndRebuildsItOnEveryStateChange)
+TEST (SettingsControls, StructureSwitchesTheEditingSectionAndAHoverRebuildsNothing)
 {
     EditorHarness h;
     auto& e = h.open();
@@ -71,13 +71,18 @@ TEST (SettingsControls, StructureSwitchesTheEditingSectionAndRebuildsItOnEverySt
     EXPECT_EQ (describe (moduleButtons (e)), "Verse");
     EXPECT_EQ (describe (visibleRows (e)), "Cmaj7:2 Am7:2 Fmaj7:2 G7:2");
 
-    // A hover keeps the mode but builds the module section afresh.
+    // A hover keeps the mode and builds nothing afresh: a length being typed stays in its row.
     auto* before = moduleButtons (e).front();
     before->getProperties().set ("seen", true);
+    auto* row = visibleRows (e)[1];
+    row->barsEditor.setText ("5", false);
     hover (structure);
     EXPECT_TRUE (h.processor.modulesEnabled.load());
     ASSERT_EQ (moduleButtons (e).size(), 1u);
-    EXPECT_FALSE (moduleButtons (e).front()->getProperties().contains ("seen"));
+    EXPECT_TRUE (moduleButtons (e).front()->getProperties().contains ("seen"));
+    ASSERT_EQ (visibleRows (e)[1], row);
+    EXPECT_EQ (row->barsEditor.getText(), "5");
+    EXPECT_EQ (h.processor.getModules()[0].chords[1].bars, 2.0) << "a hover stores nothing";
 
     clickToggle (structure);
     EXPECT_FALSE (h.processor.modulesEnabled.load());

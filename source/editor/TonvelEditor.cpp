@@ -11,6 +11,8 @@ const juce::Colour green { 0xff4caf7d };
 TonvelEditor::TonvelEditor (TonvelProcessor& p)
     : juce::AudioProcessorEditor (p), processorRef (p)
 {
+    setLookAndFeel (&lookAndFeel);
+
     // Taken before any setting or list is read, so a restore that lands while the
     // editor opens is caught up with by the first tick.
     seenRestoreGeneration = processorRef.getRestoreGeneration();
@@ -230,6 +232,7 @@ TonvelEditor::~TonvelEditor()
 {
     // No tick may run while the members are going away.
     stopTimer();
+    setLookAndFeel (nullptr);
 
     // Closing the window leaves the field being edited: its edit is kept, as any other
     // way of leaving it keeps it. The field's own callback would come too late.

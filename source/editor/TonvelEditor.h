@@ -2,6 +2,7 @@
 
 #include "editor/ChordRowComponent.h"
 #include "editor/EditorStyle.h"
+#include "editor/TonvelLookAndFeel.h"
 #include "engine/TonvelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -120,6 +121,9 @@ public:
     //==============================================================================
     TonvelProcessor& processorRef;
     bool isStandalone = false;
+
+    /** Set on the editor for every control; declared before them so that it outlives them. */
+    TonvelLookAndFeel lookAndFeel;
 
     juce::Label bpmValue;
     juce::Label timeSigValue;

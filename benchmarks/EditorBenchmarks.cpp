@@ -26,9 +26,43 @@ struct EditorBench
             BenchmarkSongs::applySong (processor, Song::defaultSong, 4);
 
         processor.modulesEnabled = moduleMode;
+        start (Motion::playing);
+    }
+
+    /** The length of every chord and module name in a song. */
+    struct NameLength
+    {
+        int characters;
+    };
+
+    /** Eight chords in one module, every chord and the module named with a text of the given length, the song jumping so that every tick shows other names. */
+    explicit EditorBench (NameLength nameLength)
+    {
+        auto chords = BenchmarkSongs::makeChords (8);
+
+        for (int i = 0; i < chords.size(); ++i)
+        {
+            auto& name = chords.getReference (i).name;
+            name = (juce::String (i) + juce::String::repeatedString (name, nameLength.characters)).substring (0, nameLength.characters);
+        }
+
+        juce::Array<Module> modules;
+        modules.add ({ juce::String::repeatedString ("Chorus ", nameLength.characters).substring (0, nameLength.characters), chords });
+        juce::Array<Step> steps;
+        steps.add ({ 0, 1 });
+
+        BenchmarkSongs::applySong (processor, Song::defaultSong, 4);
+        processor.setModules (modules);
+        processor.setArrangement (steps);
+        processor.modulesEnabled = true;
+        start (Motion::jumping);
+    }
+
+    void start (Motion motion)
+    {
         processor.loop = true;
         processor.prepareToPlay (sampleRate, samplesPerTick);
-        playHead.emplace (Motion::playing, BenchmarkSongs::songLengthBeats (processor), sampleRate, samplesPerTick);
+        playHead.emplace (motion, BenchmarkSongs::songLengthBeats (processor), sampleRate, samplesPerTick);
         processor.setPlayHead (&*playHead);
 
         editor.reset (dynamic_cast<TonvelEditor*> (processor.createEditor()));
@@ -138,6 +172,31 @@ void editorTickAndAllItRepaints (benchmark::State& state, bool moduleMode)
     }
 }
 
+/** A tick that shows other chord and module names, and the repaint of the display's name labels. */
+void editorTickWithNames (benchmark::State& state)
+{
+    EditorBench bench (EditorBench::NameLength { (int) state.range (0) });
+    auto& e = *bench.editor;
+    juce::RectangleList<int> names (e.nowChordLabel.getBounds());
+    names.add (e.nowModuleLabel.getBounds());
+
+    for (auto& slot : e.nextSlots)
+    {
+        names.add (slot.chordLabel.getBounds());
+        names.add (slot.moduleLabel.getBounds());
+    }
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bench.moveOn();
+        state.ResumeTiming();
+
+        bench.editor->timerCallback();
+        bench.paintAreas (names);
+    }
+}
+
 /** The whole window painted, as after opening or resizing it. */
 void editorFullPaint (benchmark::State& state, bool moduleMode)
 {
@@ -155,3 +214,4 @@ BENCHMARK_CAPTURE (editorTickAndStripRepaint, modules, true)->Name ("Editor/tick
 BENCHMARK_CAPTURE (editorTickAndAllItRepaints, single, false)->Name ("Editor/tickAndAllItRepaints/single")->Arg (4)->Arg (40)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (editorFullPaint, single, false)->Name ("Editor/fullPaint/single")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (editorFullPaint, modules, true)->Name ("Editor/fullPaint/modules")->Unit (benchmark::kMicrosecond);
+BENCHMARK (editorTickWithNames)->Name ("Editor/tickAndNamesRepaint/nameLength")->Arg (5)->Arg (12)->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMicrosecond);

@@ -87,6 +87,7 @@ TonvelEditor::TonvelEditor (TonvelProcessor& p)
     numNextLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (numNextLabel);
 
+    nowChordLabel.setLookAndFeel (&nameLabelLookAndFeel);
     nowChordLabel.setFont (displayFont (90.0f));
     nowChordLabel.setColour (juce::Label::textColourId, accentColour);
     nowChordLabel.setJustificationType (juce::Justification::centredLeft);
@@ -96,6 +97,7 @@ TonvelEditor::TonvelEditor (TonvelProcessor& p)
     nowBarLabel.setColour (juce::Label::textColourId, accentColour);
     addAndMakeVisible (nowBarLabel);
 
+    nowModuleLabel.setLookAndFeel (&nameLabelLookAndFeel);
     nowModuleLabel.setFont (displayFont (50.0f));
     nowModuleLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc47d10));
     nowModuleLabel.setJustificationType (juce::Justification::bottomLeft);
@@ -114,6 +116,7 @@ TonvelEditor::TonvelEditor (TonvelProcessor& p)
         auto& slot = nextSlots[i];
         const juce::Colour columnColour { columnColours[i] };
 
+        slot.chordLabel.setLookAndFeel (&nameLabelLookAndFeel);
         slot.chordLabel.setFont (displayFont (90.0f));
         slot.chordLabel.setColour (juce::Label::textColourId, columnColour);
         slot.chordLabel.setJustificationType (juce::Justification::centredLeft);
@@ -123,6 +126,7 @@ TonvelEditor::TonvelEditor (TonvelProcessor& p)
         slot.barsLabel.setColour (juce::Label::textColourId, juce::Colour (0xff303038));
         addAndMakeVisible (slot.barsLabel);
 
+        slot.moduleLabel.setLookAndFeel (&nameLabelLookAndFeel);
         slot.moduleLabel.setFont (displayFont (50.0f));
         slot.moduleLabel.setColour (juce::Label::textColourId, columnColour);
         slot.moduleLabel.setJustificationType (juce::Justification::bottomLeft);

@@ -2,6 +2,7 @@
 
 #include "editor/ChordRowComponent.h"
 #include "editor/EditorStyle.h"
+#include "editor/NameLabelLookAndFeel.h"
 #include "editor/TonvelLookAndFeel.h"
 #include "engine/TonvelProcessor.h"
 
@@ -124,6 +125,8 @@ public:
 
     /** Set on the editor for every control; declared before them so that it outlives them. */
     TonvelLookAndFeel lookAndFeel;
+    /** Set on the display's chord and module labels: draws their names whole. */
+    NameLabelLookAndFeel nameLabelLookAndFeel;
 
     juce::Label bpmValue;
     juce::Label timeSigValue;

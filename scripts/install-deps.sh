@@ -7,7 +7,7 @@ PACKAGES="cmake g++ pkg-config ccache libgtest-dev libbenchmark-dev juce-modules
 libjack-jackd2-dev jackd2 libasound2-dev libfreetype-dev libfontconfig1-dev \
 libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev \
 fonts-liberation2 fonts-lato fonts-dejavu-core xvfb xauth xdotool openbox imagemagick \
-clang-14 libclang-rt-14-dev llvm-14 clang-format $*"
+clang-14 libclang-rt-14-dev llvm-14 clang-format ardour $*"
 
 missing=""
 for p in $PACKAGES; do

@@ -166,6 +166,38 @@ click_window()
     sleep 0.3
 }
 
+# A held click at a point of the editor: JUCE handles the press, and what the press
+# queued (a text field's focus loss), before the release arrives. With click_editor
+# the two arrive together and JUCE handles both before anything queued.
+held_click_editor()
+{
+    xdotool mousemove --window "$WID" $((ED_X + $1)) $((ED_Y + $2))
+    sleep 0.15
+    xdotool mousedown 1
+    sleep "${3:-0.4}"
+    xdotool mouseup 1
+    sleep 0.2
+}
+
+# The same at a point of the window.
+held_click_window()
+{
+    xdotool mousemove --window "$WID" "$1" "$2"
+    sleep 0.15
+    xdotool mousedown 1
+    sleep "${3:-0.4}"
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+# Rests the pointer on a point of the editor without clicking, then parks it outside the window.
+pass_over_editor()
+{
+    xdotool mousemove --window "$WID" $((ED_X + $1)) $((ED_Y + $2))
+    sleep 0.3
+    pointer_away
+}
+
 # grab NAME X Y W H: screenshot of an editor rectangle into $WORK/NAME.png.
 grab()
 {

@@ -299,20 +299,6 @@ summary()
     done
 }
 
-fresh_settings()
-{
-    # Only the audio device is given, so the program runs on the dummy server; the song is the default one.
-    mkdir -p "$(dirname "$SETTINGS_FILE")"
-    cat > "$SETTINGS_FILE" << 'EOF_SETTINGS'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-</PROPERTIES>
-EOF_SETTINGS
-}
-
 # run_session NAME FUNCTION: one program start with Structure on and the default song
 # (module Verse of four chords, one step); FUNCTION runs cases and may close the window
 # itself, otherwise Alt+F4 does once the last case has settled.
@@ -327,7 +313,7 @@ run_session()
     log "== session $name"
     CASES=()
     CHECKS=()
-    fresh_settings
+    write_jack_settings
     app_start
     click_editor $STRUCTURE_AT
     pointer_away

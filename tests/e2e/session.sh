@@ -96,6 +96,21 @@ session_start()
     log "display $DISPLAY, JACK server $JACK_DEFAULT_SERVER, HOME $HOME"
 }
 
+# Writes a settings file that names only the audio device, so that the program runs on
+# the JACK dummy server whatever sound cards the machine has; all else starts from defaults.
+write_jack_settings()
+{
+    mkdir -p "$(dirname "$SETTINGS_FILE")"
+    cat > "$SETTINGS_FILE" << 'EOF_SETTINGS'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
+</PROPERTIES>
+EOF_SETTINGS
+}
+
 # Reads the window's place and size and where the editor sits inside it.
 read_geometry()
 {

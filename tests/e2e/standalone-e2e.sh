@@ -59,17 +59,7 @@ expect_on_jack() { jack_lsp | grep -q '^Tonvela:out_1$' || fail "the program did
 
 #-------------------------------------------------------------------------------
 log "first start"
-# Only the audio device is given, so the program runs on the dummy server
-# whatever sound cards the machine has; everything else starts from defaults.
-mkdir -p "$(dirname "$SETTINGS_FILE")"
-cat > "$SETTINGS_FILE" << 'EOF_SETTINGS'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-</PROPERTIES>
-EOF_SETTINGS
+write_jack_settings
 
 app_start
 [ "$(xdotool getwindowname "$WID")" = Tonvela ] || fail "the window is not titled Tonvela"

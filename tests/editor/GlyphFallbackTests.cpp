@@ -7,6 +7,7 @@
 
 using editortest::EditorFixture;
 using editortest::EditorSetup;
+using editortest::samePixels;
 
 namespace
 {
@@ -32,19 +33,6 @@ FallbackTypeface& wrapperOf (const juce::Font& font)
 juce::Font primaryOf (const juce::Font& font)
 {
     return juce::Font (wrapperOf (font).getFace (0)).withHeight (font.getHeight());
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 /** Draws a line of text the way a label does, from an empty glyph cache. */

@@ -4,6 +4,7 @@
 
 using editortest::EditorFixture;
 using editortest::EditorSetup;
+using editortest::samePixels;
 
 namespace
 {
@@ -68,19 +69,6 @@ struct NamedDisplay
 juce::Image render (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 /** The smallest rectangle holding every pixel that differs from the image's top-left pixel (the background). */

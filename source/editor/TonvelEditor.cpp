@@ -236,11 +236,12 @@ TonvelEditor::~TonvelEditor()
 {
     // No tick may run while the members are going away.
     stopTimer();
-    setLookAndFeel (nullptr);
 
     // Closing the window leaves the field being edited: its edit is kept, as any other
     // way of leaving it keeps it. The field's own callback would come too late.
     storePendingEdits();
+
+    setLookAndFeel (nullptr);
 }
 
 //==============================================================================

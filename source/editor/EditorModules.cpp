@@ -168,5 +168,5 @@ void TonvelEditor::renameSelectedModule()
         return;
 
     moduleNameShown = name;
-    showModuleNames();
+    showModuleNames (mods);
 }

@@ -176,10 +176,8 @@ void TonvelEditor::rebuildArrangementRows()
     resized();
 }
 
-void TonvelEditor::showModuleNames()
+void TonvelEditor::showModuleNames (const juce::Array<Module>& mods)
 {
-    const auto mods = processorRef.getModules();
-
     for (int i = 0; i < juce::jmin (moduleButtons.size(), mods.size()); ++i)
     {
         const auto& name = mods.getReference (i).name;

@@ -108,8 +108,8 @@ public:
         false when a state restore came in instead: the editor then caught up with it, stored
         nothing, and the action must not go on. */
     bool storePendingEdits();
-    /** Shows the module names anew on the module buttons and in the step boxes, in place. */
-    void showModuleNames();
+    /** Shows the names of these modules on the module buttons and in the step boxes, in place. */
+    void showModuleNames (const juce::Array<Module>& mods);
 
     /** The selected module's name as the editor last showed or stored it: while the name
         field reads otherwise, it holds a rename that was typed and not stored yet. */

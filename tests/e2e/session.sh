@@ -186,12 +186,7 @@ click_window()
 # the two arrive together and JUCE handles both before anything queued.
 held_click_editor()
 {
-    xdotool mousemove --window "$WID" $((ED_X + $1)) $((ED_Y + $2))
-    sleep 0.15
-    xdotool mousedown 1
-    sleep "${3:-0.4}"
-    xdotool mouseup 1
-    sleep 0.2
+    held_click_window $((ED_X + $1)) $((ED_Y + $2)) "${3:-0.4}"
 }
 
 # The same at a point of the window.

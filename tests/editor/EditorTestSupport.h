@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/TonvelEditor.h"
+#include "support/SamePixels.h"
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -140,20 +141,6 @@ struct EditorFixture
     std::unique_ptr<TonvelProcessor> processor;
     std::unique_ptr<TonvelEditor> editor;
 };
-
-/** True when two images have the same size and every pixel the same. */
-inline bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
 
 /** The colour a paint with this opacity leaves over an opaque background. */
 inline juce::Colour over (juce::Colour background, juce::Colour colour, float opacity)

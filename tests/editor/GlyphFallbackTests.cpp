@@ -7,7 +7,6 @@
 
 using editortest::EditorFixture;
 using editortest::EditorSetup;
-using editortest::samePixels;
 
 namespace
 {

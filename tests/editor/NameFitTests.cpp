@@ -4,7 +4,6 @@
 
 using editortest::EditorFixture;
 using editortest::EditorSetup;
-using editortest::samePixels;
 
 namespace
 {

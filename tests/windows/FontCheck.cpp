@@ -13,6 +13,7 @@
 #include "editor/FallbackTypeface.h"
 #include "editor/TonvelEditor.h"
 #include "editor/TonvelLookAndFeel.h"
+#include "support/SamePixels.h"
 #include "support/TestPlayHead.h"
 
 // <windows.h> declares the GDI function Chord(), which hides the song's chord type.
@@ -58,16 +59,6 @@ juce::Image drawText (const juce::Font& font, const juce::String& text)
     g.setFont (font);
     g.drawText (text, image.getBounds(), juce::Justification::centredLeft, false);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 bool savePng (const juce::Image& image, const juce::File& file)

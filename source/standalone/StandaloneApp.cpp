@@ -3,12 +3,19 @@
 // editor first stores what was typed into a field and not taken yet: closing the
 // window (its close button, the window manager's close, a quit request) leaves the
 // field as surely as a click elsewhere does.
+//
+// It follows JUCE 7.0.5's juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp;
+// another major version of JUCE stops the build here, so that an upgrade compares the two.
 #include "editor/TonvelEditor.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+static_assert (JUCE_MAJOR_VERSION == 7,
+               "StandaloneApp.cpp follows JUCE 7's standalone application: compare it with this JUCE's "
+               "juce_StandaloneFilterApp.cpp, then update the version checked here");
 
 namespace
 {

@@ -82,8 +82,11 @@ void TonvelEditor::drawBeatStrip (juce::Graphics& g, int x, int y, int width, co
     auto drawn = 0;
     auto offset = strip.firstBarOffset;
 
-    // A bar that starts inside the width is drawn whole, even past its end.
-    while (cur + 22 <= x + width)
+    const auto right = x + width;
+
+    // A bar may start near the end; its boxes that would end past the width are left
+    // out, or they would land in the next column.
+    while (cur + 22 <= right)
     {
         const auto n = juce::jmin (strip.boxesPerBar - offset, strip.totalBeats - drawn);
 
@@ -95,6 +98,10 @@ void TonvelEditor::drawBeatStrip (juce::Graphics& g, int x, int y, int width, co
 
         for (int j = 0; j < n; ++j)
         {
+            // No later box fits either, and no later bar can start.
+            if (cur + 22 > right)
+                return;
+
             // A first bar that the chord enters part-way has no downbeat of its own.
             const auto accent = j == 0 && offset == 0;
             const auto box = accent ? juce::Rectangle<float> ((float) cur, (float) y, 22.0f, 36.0f)

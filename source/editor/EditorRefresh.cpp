@@ -175,9 +175,20 @@ void TonvelEditor::timerCallback()
         slot.barsLabel.setVisible (shown);
         slot.moduleLabel.setVisible (shown && moduleMode);
 
-        // A hidden slot keeps its texts and strip from the last tick that showed it.
+        // A hidden slot keeps its texts and strip from the last tick that showed it, unless
+        // the song has no chord left: then they would show chords no longer in it.
         if (! shown)
+        {
+            if (! hasChord && snapshot.entryCount == 0)
+            {
+                slot.chordLabel.setText ({}, juce::dontSendNotification);
+                slot.barsLabel.setText ({}, juce::dontSendNotification);
+                slot.moduleLabel.setText ({}, juce::dontSendNotification);
+                nextBeats[(size_t) i] = {};
+            }
+
             continue;
+        }
 
         if (i < snapshot.upcomingCount)
         {
@@ -207,8 +218,9 @@ void TonvelEditor::timerCallback()
         row->repaint();
     }
 
+    // A song without chords plays no module: its buttons then show none playing, as when stopped.
     if (processorRef.modulesEnabled.load())
-        refreshModuleSection (*this, snapshot.stepIndex, running);
+        refreshModuleSection (*this, snapshot.stepIndex, running && snapshot.entryCount > 0);
 
     struct StatusStyle
     {

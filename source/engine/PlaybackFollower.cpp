@@ -290,14 +290,16 @@ void TonvelProcessor::followSequence (const Sequence& seq,
 {
     const auto n = seq.size();
 
+    // A song without chords shows none: a chord kept from before would be one no longer in it.
+    // The caches stay as they are; they describe lengths only and are checked again once chords return.
     if (n == 0)
     {
-        if (! transportPublished)
-        {
-            const juce::ScopedLock sl (displayLock);
-            storeTransportPart (displayState, reading.tempo, reading.numerator, reading.denominator, reading.playing, reading.recording);
-        }
+        const juce::ScopedLock sl (displayLock);
 
+        if (! transportPublished)
+            storeTransportPart (displayState, reading.tempo, reading.numerator, reading.denominator, reading.playing, reading.recording);
+
+        storeChordPart (displayState, ChordPart {});
         return;
     }
 

@@ -196,10 +196,30 @@ TEST (EditorPaint, BeatStripBoxes)
     }
 
     {
-        SCOPED_TRACE ("bars wider than the strip: the last one started is drawn whole");
+        SCOPED_TRACE ("bars wider than the strip: the last one started shows only the boxes that end within it");
         const auto image = drawStrip (e, { 16, 20, 4, 0 }, 382);
-        expectBoxes (image, { { 10, true, true }, { 118, true, true }, { 226, true, true }, { 334, true, true }, { 409, false, true } });
-        EXPECT_EQ (image.getPixelAt (10 + 432 + 11, 34), background);
+        expectBoxes (image, { { 10, true, true }, { 118, true, true }, { 226, true, true }, { 334, true, true }, { 359, false, true } });
+
+        // The boxes at x + 374 and x + 399 would end past x + 382; no fifth bar starts.
+        for (const auto left : { 384, 409, 10 + 432 })
+            for (const auto row : { 13, 34 })
+                EXPECT_EQ (image.getPixelAt (left + 11, row), background) << left;
+
+        EXPECT_EQ (image.getPixelAt (10 + 382 + 1, 34), background);
+    }
+
+    {
+        SCOPED_TRACE ("a bar that starts but whose first box does not fit shows nothing");
+        const auto image = drawStrip (e, { 8, 8, 4, 0 }, 125);
+        expectBoxes (image, { { 10, true, true }, { 85, false, true } });
+
+        for (int x = 10 + 100; x < 10 + 140; ++x)
+            EXPECT_EQ (image.getPixelAt (x, 34), background) << x;
+    }
+
+    {
+        SCOPED_TRACE ("a last box ending exactly at the strip's end is drawn");
+        expectBoxes (drawStrip (e, { 0, 8, 4, 0 }, 155), { { 10, true, false }, { 85, false, false }, { 118, true, false }, { 143, false, false } });
     }
 
     {
@@ -232,4 +252,131 @@ TEST (EditorPaint, BeatStripBoxes)
         EXPECT_TRUE (blank (drawStrip (e, c.strip, c.width))) << c.what;
 
     EXPECT_FALSE (blank (drawStrip (e, { 0, 8, 4, 0 }, 22)));
+}
+
+//==============================================================================
+namespace
+{
+/**
+    Every column's strip stays within its width: from the right end of one strip
+    to the left edge of the next, and after the last strip, only background and
+    the column divider may show, in every row of the strips.
+*/
+void expectColumnGapsBlank (const juce::Image& image, int width, int upcoming, int stripTop)
+{
+    const auto c = width / (upcoming + 1);
+
+    for (int column = 0; column <= upcoming; ++column)
+    {
+        SCOPED_TRACE ("after the strip of column " + std::to_string (column));
+        const auto stripLeft = column == 0 ? 14 : column * c + 10;
+        const auto stripRight = stripLeft + c - 18;
+        // The next strip's first outline reaches half a pixel to the left of it.
+        const auto gapEnd = column < upcoming ? (column + 1) * c + 10 - 1 : width;
+        const auto divider = (column + 1) * c;
+
+        for (int y = stripTop; y <= stripTop + 36; ++y)
+        {
+            for (int x = stripRight + 1; x < gapEnd; ++x)
+            {
+                if (column < upcoming && (x == divider - 1 || x == divider))
+                    continue;
+
+                if (image.getPixelAt (x, y) != background)
+                {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << image.getPixelAt (x, y).toDisplayString (true);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+/** Plays to a position and refreshes; the standalone runs its own transport there. */
+void playTo (EditorFixture& f, bool standalone, double position)
+{
+    if (standalone)
+    {
+        f.processor->transportPositionBeats = position;
+        f.processor->transportPlaying = true;
+        runBlock (*f.processor, 0);
+        f.editor->timerCallback();
+    }
+    else
+    {
+        f.playAt (position, true);
+    }
+}
+} // namespace
+
+TEST (EditorPaint, StripsStayInTheirColumns)
+{
+    struct Case
+    {
+        const char* what;
+        int upcoming;
+        juce::Array<Chord> song;
+        double position;
+        Strip now;
+    };
+
+    const auto fourBars = juce::Array<Chord> ({ Chord { "A", 4.0 }, Chord { "B", 4.0 } });
+    const auto twoBars = juce::Array<Chord> ({ Chord { "C", 2.0 }, Chord { "D", 2.0 }, Chord { "E", 2.0 }, Chord { "F", 2.0 }, Chord { "G", 2.0 } });
+
+    const Case cases[] = {
+        { "one upcoming, 4-bar chords, in the fourth bar", 1, fourBars, 14.0, { 15, 16, 4, 0 } },
+        { "three upcoming, 2-bar chords", 3, twoBars, 7.0, { 8, 8, 4, 0 } },
+        { "four upcoming, 2-bar chords", 4, twoBars, 5.0, { 6, 8, 4, 0 } },
+    };
+
+    for (const auto standalone : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (standalone ? "standalone, " : "plug-in, ") + c.what);
+            auto setup = EditorSetup().upcoming (c.upcoming).withChords (c.song).looping();
+
+            if (standalone)
+                setup.inStandalone();
+
+            EditorFixture f (setup);
+            ASSERT_EQ (f.editor->getWidth(), 800);
+            playTo (f, standalone, c.position);
+            ASSERT_EQ (f.editor->nowBeats, c.now);
+
+            for (int i = 0; i < c.upcoming; ++i)
+                ASSERT_EQ (f.editor->nextBeats[(size_t) i].totalBeats, c.now.totalBeats) << i;
+
+            const auto image = f.snapshot();
+            const auto top = standalone ? 244 : 196;
+            expectColumnGapsBlank (image, 800, c.upcoming, top);
+
+            // The current strip still shows its played beats and every box that fits.
+            const auto colW = 800 / (c.upcoming + 1);
+            const auto right = 14 + colW - 18;
+            int boxes = 0;
+
+            for (int k = 0; k < c.now.totalBeats; ++k)
+            {
+                const auto left = 14 + 25 * k + 8 * (k / 4);
+
+                if (left + 22 > right)
+                    break;
+
+                ++boxes;
+                const auto expected = k < c.now.filledBeats ? accentColour : fieldColour;
+                EXPECT_EQ (image.getPixelAt (left + 11, top + 24), expected) << "box " << k;
+            }
+
+            EXPECT_EQ (boxes, c.upcoming == 1 ? 14 : (c.upcoming == 3 ? 7 : 5));
+
+            // So does each upcoming strip, faded.
+            for (int i = 0; i < c.upcoming; ++i)
+            {
+                const auto x = (i + 1) * colW + 10;
+                const auto faded = over (background, fieldColour, juce::jmax (0.42f - 0.08f * (float) i, 0.15f));
+                EXPECT_TRUE (colourNear (image.getPixelAt (x + 11, top + 3), faded, 2)) << "upcoming " << i;
+            }
+        }
+    }
 }

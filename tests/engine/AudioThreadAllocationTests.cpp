@@ -353,6 +353,10 @@ TEST (AudioThreadAllocation, AnEditCostsAllocationsOnlyInTheBlockAfterIt)
               for (auto& chord : p.singleChords)
                   chord.bars *= 2.0;
           } },
+        { "a cleared single list", false, [] (TonvelProcessor& p)
+          { p.setSingleChords ({}); } },
+        { "an arrangement without steps", true, [] (TonvelProcessor& p)
+          { p.setArrangement ({}); } },
         { "a restored state", true, [] (TonvelProcessor& p)
           {
               TonvelProcessor other;

@@ -30,6 +30,11 @@ DisplayState expectedSnapshot (const juce::Array<TimelineEntry>& seq,
     s.hasPlayhead = true;
 
     const auto n = seq.size();
+
+    // A song without chords shows the transport and no chord.
+    if (n == 0)
+        return s;
+
     const auto beatsPerBar = 4.0 / s.timeSigDenominator * s.timeSigNumerator;
     const auto length = TonvelProcessor::totalBeats (seq, beatsPerBar);
     auto position = ppq;
@@ -194,6 +199,10 @@ TEST (FollowerCache, SnapshotsMatchASongAddedUpAfreshWhateverChangesBetweenBlock
         if (chance (4))
             processor.setSingleChords (someChords ((int) (random() % 40) + 1));
 
+        // Now and then the list empties, and the next edit above fills it again.
+        if (chance (1))
+            processor.setSingleChords ({});
+
         if (chance (4))
         {
             // Written in place under the lock: same list, same size, new lengths or names.
@@ -261,10 +270,6 @@ TEST (FollowerCache, SnapshotsMatchASongAddedUpAfreshWhateverChangesBetweenBlock
             const juce::ScopedLock sl (processor.dataLock);
             seq = moduleMode ? processor.timeline : asSequence (processor.singleChords);
         }
-
-        // An empty song leaves the chord part alone; other tests cover that.
-        if (seq.isEmpty())
-            continue;
 
         const auto expected = expectedSnapshot (seq, moduleMode, ppq, playing, numerator, denominator, processor.loop.load(), processor.numNext.load());
         ASSERT_TRUE (sameSnapshot (processor.getDisplayState(), expected)) << "block " << block;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -283,38 +286,136 @@ TEST (PlaybackFollower, PositionWithoutOptionalFieldsFallsBack)
     EXPECT_TRUE (state.isPlaying);
 }
 
-TEST (PlaybackFollower, EmptySequenceRefreshesOnlyTheTransportPart)
+TEST (PlaybackFollower, EmptySequencePublishesTheTransportAndNoChord)
 {
+    struct EmptyCase
+    {
+        const char* what;
+        bool moduleMode;
+        std::function<void (TonvelProcessor&)> empty;
+    };
+
+    const EmptyCase songs[] = {
+        { "an empty single list", false, [] (TonvelProcessor& p)
+          { p.setSingleChords ({}); } },
+        { "module mode without steps", true, [] (TonvelProcessor& p)
+          { p.setArrangement ({}); } },
+        { "module mode playing only empty modules", true, [] (TonvelProcessor& p)
+          {
+              p.setModules (modules ({ { "Verse", {} }, { "Chorus", {} } }));
+              p.setArrangement (steps ({ { 0, 2 }, { 1, 1 } }));
+          } },
+        { "module mode whose steps name missing modules", true, [] (TonvelProcessor& p)
+          { p.setArrangement (steps ({ { 3, 1 }, { -1, 2 } })); } },
+    };
+
+    for (const auto standalone : { false, true })
+    {
+        for (const auto editHoldsTheSong : { false, true })
+        {
+            for (const auto& song : songs)
+            {
+                SCOPED_TRACE (std::string (standalone ? "standalone, " : "plug-in, ") + (editHoldsTheSong ? "an edit holding the song, " : "") + song.what);
+
+                PluginFixture f;
+
+                if (standalone)
+                {
+                    f.processor = makeStandalone();
+                    f.processor->transportBpm = 70.0;
+                    f.processor->transportNumerator = 5;
+                    f.processor->transportDenominator = 8;
+                    f.processor->transportPlaying = true;
+                }
+
+                f.processor->numNext = 3;
+                f.processor->modulesEnabled = song.moduleMode;
+
+                // Something of the old song is on show first, with upcoming chords and in module mode a step.
+                const auto before = f.follow (9.0, true, false, 70.0, 5, 8);
+                ASSERT_TRUE (before.currentChord.isNotEmpty());
+                ASSERT_GT (before.upcomingCount, 0);
+                ASSERT_EQ (before.stepIndex, song.moduleMode ? 0 : -1);
+
+                song.empty (*f.processor);
+
+                // A new tempo tells the block's transport part from the one before.
+                f.playHead.set (20.0, false, true, 100.0, 5, 8);
+                f.processor->transportBpm = 100.0;
+
+                if (editHoldsTheSong)
+                {
+                    // The block publishes its transport part at once and the rest after the edit.
+                    const juce::ScopedLock held (f.processor->dataLock);
+                    std::thread audio ([&]
+                                       { runBlock (*f.processor); });
+
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+                    while (f.processor->getDisplayState().bpm != 100.0 && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::yield();
+
+                    EXPECT_EQ (f.processor->getDisplayState().currentChord, before.currentChord);
+
+                    const juce::ScopedUnlock release (f.processor->dataLock);
+                    audio.join();
+                }
+                else
+                {
+                    runBlock (*f.processor);
+                }
+
+                DisplayState expected;
+                expected.bpm = 100.0;
+                expected.timeSigNumerator = 5;
+                expected.timeSigDenominator = 8;
+                expected.isPlaying = standalone;
+                expected.isRecording = ! standalone;
+                expected.hasPlayhead = true;
+                expectSameSnapshot (f.processor->getDisplayState(), expected);
+            }
+        }
+    }
+}
+
+TEST (PlaybackFollower, ChordsComingBackAfterAnEmptySongAreFollowedAfresh)
+{
+    // The same lengths under new names, then new lengths: nothing of the song before the gap is shown.
     PluginFixture f;
     f.processor->numNext = 2;
-    const auto before = f.follow (9.0, true);
+    EXPECT_EQ (f.follow (9.0, true).upcoming[1].chordName, "G7");
 
-    // An empty single list, and in module mode an arrangement whose only step names a missing module.
-    for (const auto moduleMode : { false, true })
-    {
-        SCOPED_TRACE (moduleMode ? "module mode" : "single list");
+    f.processor->setSingleChords ({});
+    EXPECT_EQ (f.follow (9.0, true).entryCount, 0);
 
-        if (moduleMode)
-        {
-            f.processor->setSingleChords (defaultSong);
-            f.processor->setArrangement (steps ({ { 3, 1 } }));
-            f.processor->modulesEnabled = true;
-        }
-        else
-        {
-            f.processor->setSingleChords ({});
-        }
+    f.processor->setSingleChords (chords ({ { "D", 2.0 }, { "E", 2.0 }, { "F", 2.0 }, { "G", 2.0 } }));
+    auto state = f.follow (9.0, true);
+    EXPECT_EQ (state.currentChord, "E");
+    EXPECT_EQ (state.upcoming[0].chordName, "F");
+    EXPECT_EQ (state.upcoming[1].chordName, "G");
+    EXPECT_EQ (state.entryCount, 4);
 
-        const auto state = f.follow (20.0, false, true, 70.0, 5, 8);
+    f.processor->setSingleChords ({});
+    f.follow (9.0, true);
+    f.processor->setSingleChords (chords ({ { "D", 1.0 }, { "E", 3.0 } }));
+    state = f.follow (9.0, true);
+    EXPECT_EQ (state.currentChord, "E");
+    EXPECT_EQ (state.beatInChord, 5.0);
+    EXPECT_EQ (state.chordStartBeatInBar, 0);
+    EXPECT_EQ (state.upcomingCount, 0);
 
-        auto expected = before;
-        expected.bpm = 70.0;
-        expected.timeSigNumerator = 5;
-        expected.timeSigDenominator = 8;
-        expected.isPlaying = false;
-        expected.isRecording = true;
-        expectSameSnapshot (state, expected);
-    }
+    // In module mode the timeline empties and fills again the same way.
+    f.processor->modulesEnabled = true;
+    EXPECT_EQ (f.follow (9.0, true).currentChord, "Am7");
+    f.processor->setArrangement ({});
+    EXPECT_EQ (f.follow (9.0, true).currentChord, "");
+    f.processor->setModules (modules ({ { "Intro", chords ({ { "X", 2.0 }, { "Y", 2.0 }, { "Z", 2.0 }, { "W", 2.0 } }) } }));
+    f.processor->setArrangement (steps ({ { 0, 1 } }));
+    state = f.follow (9.0, true);
+    EXPECT_EQ (state.currentChord, "Y");
+    EXPECT_EQ (state.currentModule, "Intro");
+    EXPECT_EQ (state.stepIndex, 0);
+    EXPECT_EQ (state.upcoming[0].chordName, "Z");
 }
 
 TEST (PlaybackFollower, ZeroLengthSongNeverWrapsOrFinishes)

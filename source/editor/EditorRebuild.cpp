@@ -105,10 +105,12 @@ void TonvelEditor::refreshModuleEditor()
         addAndMakeVisible (button);
     }
 
+    // The field may show a name otherwise than it is stored (a CR LF reads back as an LF):
+    // what it reads once filled is the baseline, so that showing a name never renames.
     if (juce::isPositiveAndBelow (selectedModule, mods.size()))
     {
-        moduleNameShown = mods.getReference (selectedModule).name;
-        moduleNameEditor.setText (moduleNameShown, false);
+        moduleNameEditor.setText (mods.getReference (selectedModule).name, false);
+        moduleNameShown = moduleNameEditor.getText();
     }
 
     const auto canDelete = mods.size() > 1;

@@ -111,10 +111,10 @@ public:
     /** Shows the names of these modules on the module buttons and in the step boxes, in place. */
     void showModuleNames (const juce::Array<Module>& mods);
 
-    /** The selected module's name as the editor last showed or stored it: while the name
-        field reads otherwise, it holds a rename that was typed and not stored yet. */
+    /** What the name field read once filled with the selected module's name, or the name last
+        stored from it: while the field reads otherwise, it holds a rename not stored yet. */
     juce::String moduleNameShown;
-    /** The texts of each list's rows (name and bars of each row) as last built or stored. */
+    /** The texts each list's rows read (name and bars of each row) once built, or as last stored. */
     juce::StringArray singleRowTexts, moduleRowTexts;
     /** The texts of a list's rows: name and bars of each row, in row order. */
     static juce::StringArray rowTexts (const juce::OwnedArray<ChordRowComponent>& rows);

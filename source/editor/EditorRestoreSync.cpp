@@ -36,6 +36,7 @@ template <typename Store>
 bool storeIfCurrent (TonvelEditor& editor, Store&& store)
 {
     auto& processor = editor.processorRef;
+    auto stored = false;
 
     {
         const juce::ScopedLock sl (processor.dataLock);
@@ -43,8 +44,15 @@ bool storeIfCurrent (TonvelEditor& editor, Store&& store)
         if (processor.getRestoreGeneration() == editor.seenRestoreGeneration)
         {
             store (processor);
-            return true;
+            stored = true;
         }
+    }
+
+    // Told once the lock is free: the host may answer at once, and the audio thread waits for dataLock.
+    if (stored)
+    {
+        processor.notifyStateEdited();
+        return true;
     }
 
     editor.catchUpWithRestore();

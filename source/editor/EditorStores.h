@@ -8,7 +8,8 @@
     has replaced the lists since the editor last read them, the store is refused,
     the editor catches up with the restore instead, and the call returns false.
     The check and the store share one dataLock section, so a restore from the
-    host's thread cannot slip in between.
+    host's thread cannot slip in between. A store that goes through tells the
+    host that the state changed, after the lock is released.
 */
 namespace EditorStores
 {

@@ -23,7 +23,10 @@ void TonvelEditor::loopToggleChanged()
     if (catchUpWithRestore())
         return;
 
-    processorRef.loop.store (loopToggle.getToggleState());
+    const auto on = loopToggle.getToggleState();
+
+    if (processorRef.loop.exchange (on) != on)
+        processorRef.notifyStateEdited();
 }
 
 void TonvelEditor::structureToggleChanged()
@@ -43,6 +46,7 @@ void TonvelEditor::structureToggleChanged()
     refreshModuleEditor();
     resized();
     repaint();
+    processorRef.notifyStateEdited();
 }
 
 void TonvelEditor::showFewerUpcoming()
@@ -51,10 +55,13 @@ void TonvelEditor::showFewerUpcoming()
         return;
 
     const auto count = juce::jmax (1, processorRef.numNext.load() - 1);
-    processorRef.numNext.store (count);
+    const auto changed = processorRef.numNext.exchange (count) != count;
     numNextShown = count;
     resized();
     repaint();
+
+    if (changed)
+        processorRef.notifyStateEdited();
 }
 
 void TonvelEditor::showMoreUpcoming()
@@ -63,8 +70,11 @@ void TonvelEditor::showMoreUpcoming()
         return;
 
     const auto count = juce::jmin (4, processorRef.numNext.load() + 1);
-    processorRef.numNext.store (count);
+    const auto changed = processorRef.numNext.exchange (count) != count;
     numNextShown = count;
     resized();
     repaint();
+
+    if (changed)
+        processorRef.notifyStateEdited();
 }

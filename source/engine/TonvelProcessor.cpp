@@ -89,6 +89,19 @@ void TonvelProcessor::setArrangement (const juce::Array<Step>& newArrangement)
     timelineDirty = true;
 }
 
+void TonvelProcessor::notifyStateEdited()
+{
+    // The host learns of it on its message thread, where it marks the project modified.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        jassertfalse;
+        editNoticeForwarder.triggerAsyncUpdate();
+        return;
+    }
+
+    updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
+}
+
 void TonvelProcessor::rewindTransport (bool alsoStop)
 {
     if (alsoStop)

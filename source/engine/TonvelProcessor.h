@@ -60,7 +60,8 @@ public:
 
     /** Copy of the single chord list. */
     juce::Array<Chord> getSingleChords() const;
-    /** Replaces the single chord list; in the standalone program also rewinds the own transport. */
+    /** Replaces the single chord list; in the standalone program also rewinds the own transport.
+        Like the other setters it does not tell the host: see notifyStateEdited(). */
     void setSingleChords (const juce::Array<Chord>& newChords);
 
     /** Copy of the module list. */
@@ -72,6 +73,13 @@ public:
     juce::Array<Step> getArrangement() const;
     /** Replaces the arrangement and marks the timeline stale. */
     void setArrangement (const juce::Array<Step>& newArrangement);
+
+    /** Tells the host that an edit changed what getStateInformation saves, so that it offers
+        to save the project. Call it on the message thread, with dataLock released: the host
+        may answer at once. A call from any other thread is passed on to the message thread.
+        Restores and the own transport change nothing to report.
+    */
+    void notifyStateEdited();
 
     /** Stops the own transport and rewinds it to beat 0; a block in flight cannot undo it. */
     void rewindTransport (bool alsoStop);
@@ -133,6 +141,17 @@ private:
     std::atomic<juce::uint32> transportRewinds { 0 };
     juce::uint32 rewindsAtBlockStart = 0;
     std::atomic<juce::uint32> restoreGeneration { 0 };
+
+    // Carries a notice made on another thread over to the message thread.
+    struct EditNoticeForwarder final : public juce::AsyncUpdater
+    {
+        explicit EditNoticeForwarder (TonvelProcessor& p) : processor (p) {}
+        void handleAsyncUpdate() override { processor.notifyStateEdited(); }
+
+        TonvelProcessor& processor;
+    };
+
+    EditNoticeForwarder editNoticeForwarder { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonvelProcessor)
 };

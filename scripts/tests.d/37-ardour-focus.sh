@@ -1,0 +1,7 @@
+#!/bin/sh
+# Typing in Tonvela's window inside Ardour 7's own window, with real clicks and keys
+# under Xvfb: keys go to the field clicked last, after quick and held clicks, also
+# right after a click on a button (see tests/daw/ardour-window-focus.sh).
+set -eu
+
+exec bash tests/daw/ardour-window-focus.sh "${TONVELA_BUILD_DIR:-build-tests}"

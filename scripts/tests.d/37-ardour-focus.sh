@@ -4,4 +4,6 @@
 # right after a click on a button (see tests/daw/ardour-window-focus.sh).
 set -eu
 
-exec bash tests/daw/ardour-window-focus.sh "${TONVELA_BUILD_DIR:-build-tests}"
+BUILD_DIR="${TONVELA_BUILD_DIR:-build-tests}"
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target Tonvela_VST3 tonvela_ardour_state > /dev/null
+exec bash tests/daw/ardour-window-focus.sh "$BUILD_DIR"

@@ -7,10 +7,12 @@
 #   2. held clicks: the same with row 3;
 #   3. held clicks: "Structure", then the module name field, "Q", Return;
 #   4. quick clicks: "Loop", the module name field, "R", then a click into the module's
-#      first chord, which stores the rename, and "Z".
+#      first chord, which stores the rename, and "Z";
+#   5. the second instance's window open beside the first: its row 1, "B", the first
+#      window's second chord, "C", the second window's "Chord..." field, "D".
 # Saved, the first instance holds Fmaj7X and G7X in its list, the module VerseQR with
-# Cmaj7Z, Loop and Structure on; no name of either instance holds a "Y" (the "Chord..."
-# field is stored only by Return or "+ Add"), and the second instance is untouched.
+# Cmaj7Z and Am7C, Loop and Structure on; the second instance holds Cmaj7B; no name
+# holds a "Y" or "D" (the "Chord..." field is stored only by Return or "+ Add").
 #
 # Usage: ardour-window-focus.sh BUILD_DIR (a Release build holding Tonvela_VST3 and
 # tonvela_ardour_state). KEEP_DAW_WORK=1 keeps the work folder.
@@ -21,6 +23,11 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/ardour-window.sh"
 
 STARTED=$SECONDS
+
+aw_window_moved()
+{
+    aw_window_rect "$1" && [ "$AW_RECT_X" -lt 1000 ]
+}
 aw_init "${1:?usage: ardour-window-focus.sh BUILD_DIR}"
 
 # Points of the editor (800 x 620 as it opens in a plug-in window).
@@ -31,12 +38,31 @@ LOOP_TOGGLE="52 40"
 STRUCTURE_TOGGLE="137 40"
 MODULE_NAME_FIELD="100 357"
 MODULE_ROW1_CHORD="100 394"
+MODULE_ROW2_CHORD="100 426"
+ROW1_CHORD="100 289"
+
+# Opened windows go clear of the mixer strip, so that the second can be opened too.
+AW_PLUGIN_PLACE_X=1040
 
 aw_start_display
 aw_prepare_home
 aw_create_session
 aw_start_ardour
 aw_open_plugin 1
+FIRST_X=$AW_EDITOR_X
+FIRST_Y=$AW_EDITOR_Y
+
+# use_editor N: aim the clicks at the first or the second window's editor.
+use_editor()
+{
+    if [ "$1" = 1 ]; then
+        AW_EDITOR_X=$FIRST_X
+        AW_EDITOR_Y=$FIRST_Y
+    else
+        AW_EDITOR_X=$SECOND_X
+        AW_EDITOR_Y=$SECOND_Y
+    fi
+}
 
 # shellcheck disable=SC2086 # the points are two words on purpose
 {
@@ -69,6 +95,25 @@ aw_open_plugin 1
     aw_click_editor $MODULE_ROW1_CHORD
     aw_key End
     aw_type Z
+
+    aw_log "5. quick clicks in two windows: second's row 1, B, first's second chord, C, second's Chord..., D"
+    aw_open_plugin 2
+    # Beside the first window, over the strip that is no longer needed.
+    xdotool windowmove --sync "$AW_PLUGIN_WID" 100 480 > /dev/null
+    aw_wait 10 "the second window to move" aw_window_moved "$AW_EDITOR_WID"
+    SECOND_X=$AW_RECT_X
+    SECOND_Y=$AW_RECT_Y
+    use_editor 2
+    aw_click_editor $ROW1_CHORD
+    aw_key End
+    aw_type B
+    use_editor 1
+    aw_click_editor $MODULE_ROW2_CHORD
+    aw_key End
+    aw_type C
+    use_editor 2
+    aw_click_editor $ADD_CHORD_FIELD
+    aw_type D
 }
 
 aw_screenshot typed
@@ -100,11 +145,11 @@ single Fmaj7X
 single G7X
 module VerseQR
 chord VerseQR Cmaj7Z
-chord VerseQR Am7
+chord VerseQR Am7C
 chord VerseQR Fmaj7
 chord VerseQR G7
 tonvela 2 - -
-single Cmaj7
+single Cmaj7B
 single Am7
 single Fmaj7
 single G7

@@ -229,6 +229,11 @@ TonvelEditor::TonvelEditor (TonvelProcessor& p)
     rebuildSingleChordRows();
     refreshModuleEditor();
 
+#if JUCE_LINUX || JUCE_BSD
+    if (! isStandalone)
+        hostKeyboardFocus = std::make_unique<HostKeyboardFocus> (*this);
+#endif
+
     startTimer (33);
 }
 

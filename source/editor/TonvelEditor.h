@@ -2,6 +2,7 @@
 
 #include "editor/ChordRowComponent.h"
 #include "editor/EditorStyle.h"
+#include "editor/HostKeyboardFocus.h"
 #include "editor/NameLabelLookAndFeel.h"
 #include "editor/TonvelLookAndFeel.h"
 #include "engine/TonvelProcessor.h"
@@ -10,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <memory>
 
 /**
     The plug-in's window: the settings row, the display of the current and
@@ -188,6 +190,9 @@ public:
     juce::TextButton duplicateButton;
 
     juce::Label statusLabel;
+
+    /** In a Linux host's window: keeps the keys on the control clicked last. Declared last, so that it goes first. */
+    std::unique_ptr<HostKeyboardFocus> hostKeyboardFocus;
 
 private:
     void styleTextEditor (juce::TextEditor&, const juce::String& placeholder);

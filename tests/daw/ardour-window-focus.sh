@@ -13,6 +13,8 @@
 # Saved, the first instance holds Fmaj7X and G7X in its list, the module VerseQR with
 # Cmaj7Z and Am7C, Loop and Structure on; the second instance holds Cmaj7B; no name
 # holds a "Y" or "D" (the "Chord..." field is stored only by Return or "+ Add").
+# Ardour's title must also show the session as modified after the first typed key and,
+# once saved, again after the click on "Loop": edits reach the host as state changes.
 #
 # Usage: ardour-window-focus.sh BUILD_DIR (a Release build holding Tonvela_VST3 and
 # tonvela_ardour_state). KEEP_DAW_WORK=1 keeps the work folder.
@@ -23,6 +25,17 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/ardour-window.sh"
 
 STARTED=$SECONDS
+
+# Ardour marks a session with unsaved changes by a "*" before the name in its title.
+aw_session_modified()
+{
+    xdotool getwindowname "$AW_MAIN_WID" 2> /dev/null | grep -q "^\*$AW_SESSION_NAME - Ardour"
+}
+
+aw_session_unmodified()
+{
+    xdotool getwindowname "$AW_MAIN_WID" 2> /dev/null | grep -q "^$AW_SESSION_NAME - Ardour"
+}
 
 aw_window_moved()
 {
@@ -67,9 +80,11 @@ use_editor()
 # shellcheck disable=SC2086 # the points are two words on purpose
 {
     aw_log "1. quick clicks: row 4, X, Chord..., Y"
+    aw_session_unmodified || aw_fail "the session is marked modified before any edit"
     aw_click_editor $ROW4_CHORD
     aw_key End
     aw_type X
+    aw_wait 10 "Ardour to mark the session modified after typing" aw_session_modified
     aw_click_editor $ADD_CHORD_FIELD
     aw_type Y
 
@@ -88,7 +103,10 @@ use_editor()
     aw_key Return
 
     aw_log "4. quick clicks: Loop, module name, R, the module's first chord, Z"
+    aw_save
+    aw_wait 10 "the saved session to be unmodified" aw_session_unmodified
     aw_click_editor $LOOP_TOGGLE
+    aw_wait 10 "Ardour to mark the session modified after a click on Loop" aw_session_modified
     aw_click_editor $MODULE_NAME_FIELD
     aw_key End
     aw_type R

@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake g++ pkg-config ccache libgtest-dev libbenchmark-dev juce-modules-source \
 libjack-jackd2-dev jackd2 libasound2-dev libfreetype-dev libfontconfig1-dev \
 libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev \
-fonts-liberation2 fonts-lato fonts-dejavu-core xvfb xauth xdotool openbox imagemagick \
+fonts-liberation2 fonts-lato fonts-dejavu-core xvfb xauth xdotool x11-utils openbox imagemagick \
 clang-14 libclang-rt-14-dev llvm-14 clang-format ardour $*"
 
 missing=""

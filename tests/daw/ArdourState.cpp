@@ -501,16 +501,28 @@ int checkSong (const SessionFile& session, const juce::File& expectedFile)
     std::cout << session.chunks.size() << " Tonvela chunk(s) came back byte-identical\n";
     return 0;
 }
+
+/** Prints each instance's tree, for the scripts that check what a session stored. */
+int dump (const SessionFile& session)
+{
+    for (size_t i = 0; i < session.chunks.size(); ++i)
+        std::cout << "Tonvela #" << (i + 1) << "\n"
+                  << session.chunks[i].tree.toXmlString().toStdString();
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::String command (argc > 1 ? argv[1] : "");
     const auto needsExpected = command == "write-song" || command == "check-song";
+    const auto needsSessionOnly = command == "check-default" || command == "dump";
 
-    if ((command != "check-default" && ! needsExpected) || argc != (needsExpected ? 4 : 3))
+    if ((! needsSessionOnly && ! needsExpected) || argc != (needsExpected ? 4 : 3))
     {
         std::cerr << "usage: tonvela_ardour_state check-default SESSION.ardour\n"
+                     "       tonvela_ardour_state dump SESSION.ardour\n"
                      "       tonvela_ardour_state write-song SESSION.ardour EXPECTED\n"
                      "       tonvela_ardour_state check-song SESSION.ardour EXPECTED\n";
         return 2;
@@ -524,6 +536,9 @@ int main (int argc, char** argv)
 
     if (command == "check-default")
         return checkDefault (*session);
+
+    if (command == "dump")
+        return dump (*session);
 
     const auto expectedFile = juce::File (juce::CharPointer_UTF8 (argv[3]));
     return command == "write-song" ? writeSong (*session, expectedFile) : checkSong (*session, expectedFile);

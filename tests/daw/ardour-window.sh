@@ -547,6 +547,7 @@ set confirm off
 handle SIGPIPE SIG32 SIG33 SIGUSR1 SIGUSR2 nostop noprint pass
 break _XError
 commands
+printf "X error %d on resource 0x%x, display %p\n", *(unsigned char*)($rsi+1), *(unsigned int*)($rsi+4), $rdi
 bt 40
 continue
 end

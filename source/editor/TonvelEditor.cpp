@@ -1,4 +1,5 @@
 #include "TonvelEditor.h"
+#include "X11ErrorGuard.h"
 
 namespace
 {
@@ -19,6 +20,9 @@ TonvelEditor::TonvelEditor (TonvelProcessor& p)
 
     isStandalone = processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     numNextShown = processorRef.numNext.load();
+
+    if (! isStandalone)
+        X11ErrorGuard::acquire();
 
     // resized() runs from here on unconfigured controls; it needs isStandalone and numNextShown.
     setSize (800, 620);
@@ -247,6 +251,9 @@ TonvelEditor::~TonvelEditor()
     storePendingEdits();
 
     setLookAndFeel (nullptr);
+
+    if (! isStandalone)
+        X11ErrorGuard::release();
 }
 
 //==============================================================================

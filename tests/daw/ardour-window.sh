@@ -16,9 +16,10 @@
 #   aw_click_editor X Y   a click at a point of the editor (editor coordinates)
 #   aw_held_click_editor X Y [SECONDS]   the same with the button held a while
 #   aw_type TEXT          types with real key events; aw_key KEY... presses keys
-#   aw_close_plugin       the close button of the plug-in window's frame
+#   aw_close_plugin [WID] the close button of the plug-in window's frame (default: the last opened)
 #   aw_save               Ctrl+S in the main window; waits for the session file to change
-#   aw_quit               Ctrl+Q; waits for Ardour to end (fails if a question stays open)
+#   aw_quit               Ctrl+Q; waits for Ardour to end (fails if a question stays open);
+#                         aw_start_ardour then reopens the saved session
 #   aw_dump_state [FILE]  prints each Tonvela's saved tree as XML (tonvela_ardour_state dump)
 #   aw_check_alive WHAT   fails, with Ardour's last words, if Ardour is gone
 #   aw_screenshot NAME    $AW_WORK/NAME.png of the whole screen
@@ -547,6 +548,7 @@ set confirm off
 handle SIGPIPE SIG32 SIG33 SIGUSR1 SIGUSR2 nostop noprint pass
 break _XError
 commands
+printf "X error %d on resource 0x%x, display %p\n", *(unsigned char*)($rsi+1), *(unsigned int*)($rsi+4), $rdi
 bt 40
 continue
 end

@@ -1,5 +1,4 @@
 #include "TonvelEditor.h"
-#include "X11ErrorGuard.h"
 
 namespace
 {
@@ -10,7 +9,9 @@ const juce::Colour green { 0xff4caf7d };
 } // namespace
 
 TonvelEditor::TonvelEditor (TonvelProcessor& p)
-    : juce::AudioProcessorEditor (p), processorRef (p)
+    : ScopedX11ErrorGuard (p.wrapperType != juce::AudioProcessor::wrapperType_Standalone),
+      juce::AudioProcessorEditor (p),
+      processorRef (p)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -20,9 +21,6 @@ TonvelEditor::TonvelEditor (TonvelProcessor& p)
 
     isStandalone = processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     numNextShown = processorRef.numNext.load();
-
-    if (! isStandalone)
-        X11ErrorGuard::acquire();
 
     // resized() runs from here on unconfigured controls; it needs isStandalone and numNextShown.
     setSize (800, 620);
@@ -251,9 +249,6 @@ TonvelEditor::~TonvelEditor()
     storePendingEdits();
 
     setLookAndFeel (nullptr);
-
-    if (! isStandalone)
-        X11ErrorGuard::release();
 }
 
 //==============================================================================

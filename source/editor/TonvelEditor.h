@@ -5,6 +5,7 @@
 #include "editor/HostKeyboardFocus.h"
 #include "editor/NameLabelLookAndFeel.h"
 #include "editor/TonvelLookAndFeel.h"
+#include "editor/X11ErrorGuard.h"
 #include "engine/TonvelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,7 +20,8 @@
     chord list or the modules and arrangement, and the status line. In the
     standalone program it also shows the transport row.
 */
-class TonvelEditor final : public juce::AudioProcessorEditor,
+class TonvelEditor final : private ScopedX11ErrorGuard, // first, so that it goes last
+                           public juce::AudioProcessorEditor,
                            public juce::Timer
 {
 public:

@@ -48,3 +48,30 @@ inline void X11ErrorGuard::release() {}
 inline bool X11ErrorGuard::isSwallowing() { return false; }
 inline bool X11ErrorGuard::isHooked() { return false; }
 #endif
+
+/** Holds the guard from its construction to its destruction, when asked to. As the first
+    base class of an editor it spans the whole editor, the X requests of the framework's
+    component destructors included. */
+class ScopedX11ErrorGuard
+{
+public:
+    /** Acquires the guard if shouldHold is true. */
+    explicit ScopedX11ErrorGuard (bool shouldHold)
+        : held (shouldHold)
+    {
+        if (held)
+            X11ErrorGuard::acquire();
+    }
+
+    /** Releases what the constructor acquired. */
+    ~ScopedX11ErrorGuard()
+    {
+        if (held)
+            X11ErrorGuard::release();
+    }
+
+private:
+    const bool held;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedX11ErrorGuard)
+};

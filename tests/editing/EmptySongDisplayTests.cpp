@@ -1,4 +1,5 @@
 #include "EditingTestSupport.h"
+#include "support/SnapshotChecks.h"
 
 using namespace EditingTest;
 
@@ -131,26 +132,16 @@ void expectShowsNoChord (EditorHarness& h, const char* status)
         EXPECT_TRUE (colour == juce::Colour (0xff252510) || colour == juce::Colour (0xff1c1c1f)) << b->getButtonText();
     }
 
+    // The chord part is the empty one of a fresh snapshot; the transport part is the block's own.
     const auto state = h.processor.getDisplayState();
-    EXPECT_TRUE (state.currentChord.isEmpty());
-    EXPECT_TRUE (state.currentModule.isEmpty());
-    EXPECT_EQ (state.currentIndex, 0);
-    EXPECT_EQ (state.stepIndex, -1);
-    EXPECT_EQ (state.repeatIndex, 1);
-    EXPECT_EQ (state.repeatCount, 1);
-    EXPECT_EQ (state.entryCount, 0);
-    EXPECT_EQ (state.beatInChord, 0.0);
-    EXPECT_EQ (state.chordLengthBeats, 0.0);
-    EXPECT_EQ (state.chordStartBeatInBar, 0);
-    EXPECT_EQ (state.upcomingCount, 0);
-
-    for (const auto& slot : state.upcoming)
-    {
-        EXPECT_TRUE (slot.chordName.isEmpty());
-        EXPECT_TRUE (slot.moduleName.isEmpty());
-        EXPECT_EQ (slot.lengthBeats, 0.0);
-        EXPECT_EQ (slot.startBeatInBar, 0);
-    }
+    DisplayState expected;
+    expected.bpm = state.bpm;
+    expected.timeSigNumerator = state.timeSigNumerator;
+    expected.timeSigDenominator = state.timeSigDenominator;
+    expected.isPlaying = state.isPlaying;
+    expected.isRecording = state.isRecording;
+    expected.hasPlayhead = state.hasPlayhead;
+    expectSameSnapshot (state, expected);
 }
 } // namespace
 
